@@ -1,0 +1,46 @@
+# The two commands:  make demo   and   make check
+# Both install what is missing (scripts/install-deps), configure and build.
+
+JOBS  ?= $(shell nproc)
+UI    ?=
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build check unit asan fuzz demo bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build/CMakeCache.txt: | deps
+	cmake -S . -B build $(CMAKE_FLAGS)
+
+build: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
+
+# Unit and end-to-end tests, then the unit tests under ASan+UBSan, then
+# every fuzz target for a short while.
+check: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory asan fuzz
+
+asan: deps
+	cmake -S . -B build-asan -DZT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan -L unit --output-on-failure -j $(JOBS)
+
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz --target fuzz_all -j $(JOBS)
+	scripts/run-fuzz build-fuzz/fuzz $(FUZZ_SECONDS)
+
+demo: build
+	scripts/demo $(UI)
+
+bench: build
+	scripts/run-bench
+
+clean:
+	rm -rf build build-asan build-fuzz
