@@ -13,7 +13,7 @@ template <std::size_t N>
 class BoundedString {
     static_assert(N >= 1, "a bounded string needs room for its terminator");
 
-public:
+  public:
     static constexpr std::size_t capacity = N;
     static constexpr std::size_t max_length = N - 1;
 
@@ -73,7 +73,7 @@ public:
     char operator[](std::size_t i) const { return i < len_ ? buf_[i] : '\0'; }
     bool operator==(std::string_view s) const { return view() == s; }
 
-private:
+  private:
     char buf_[N];
     std::size_t len_ = 0;
 };

@@ -27,9 +27,17 @@ inline void put32(unsigned char* p, std::uint32_t v) {
 }
 
 // char-pointer forms, for buffers typed as char.
-inline std::uint16_t get16(const char* p) { return get16(reinterpret_cast<const unsigned char*>(p)); }
-inline std::uint32_t get32(const char* p) { return get32(reinterpret_cast<const unsigned char*>(p)); }
-inline void put16(char* p, std::uint16_t v) { put16(reinterpret_cast<unsigned char*>(p), v); }
-inline void put32(char* p, std::uint32_t v) { put32(reinterpret_cast<unsigned char*>(p), v); }
+inline std::uint16_t get16(const char* p) {
+    return get16(reinterpret_cast<const unsigned char*>(p));
+}
+inline std::uint32_t get32(const char* p) {
+    return get32(reinterpret_cast<const unsigned char*>(p));
+}
+inline void put16(char* p, std::uint16_t v) {
+    put16(reinterpret_cast<unsigned char*>(p), v);
+}
+inline void put32(char* p, std::uint32_t v) {
+    put32(reinterpret_cast<unsigned char*>(p), v);
+}
 
 }  // namespace le
