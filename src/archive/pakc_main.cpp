@@ -1,0 +1,140 @@
+// pakc archive_file file...
+//
+// Writes an install archive holding the named files, in order, each under
+// the name given on the command line.  Exit status 0 on success, 1 on any
+// failure (the archive is then removed).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive/pak.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 256 * 1024;
+
+bool write_all(int fd, const unsigned char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// Output is gathered here so that small members cost few system calls.
+class Out {
+  public:
+    explicit Out(int fd) : fd_(fd), buf_(new unsigned char[kChunk]) {}
+    bool put(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        if (len_ + n > kChunk) {
+            if (!flush()) return false;
+            if (n >= kChunk) return write_all(fd_, b, n);
+        }
+        std::memcpy(buf_.get() + len_, b, n);
+        len_ += n;
+        return true;
+    }
+    bool flush() {
+        bool ok = write_all(fd_, buf_.get(), len_);
+        len_ = 0;
+        return ok;
+    }
+
+  private:
+    int fd_;
+    std::unique_ptr<unsigned char[]> buf_;
+    std::size_t len_ = 0;
+};
+
+const char* archive = nullptr;
+
+int give_up(int fd) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(archive);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s archive_file file...\n", argv[0]);
+        return 1;
+    }
+    archive = argv[1];
+    // Every name must be one that pakx writes back where it came from.
+    for (int i = 2; i < argc; ++i) {
+        std::string_view name(argv[i]);
+        if (!pak::safe_name(name) || name.find('\n') != std::string_view::npos ||
+            name.size() > pak::kMaxName) {
+            std::fprintf(stderr,
+                         "%s: cannot store the name '%s' (it must be relative, "
+                         "without .. or newlines)\n",
+                         argv[0], pak::printable(name).c_str());
+            return 1;
+        }
+    }
+    int afd = ::open(archive, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (afd < 0) {
+        std::fprintf(stderr, "Error opening %s\n", archive);
+        return 1;
+    }
+    struct stat ast {};
+    ::fstat(afd, &ast);
+    Out out(afd);
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
+    for (int i = 2; i < argc; ++i) {
+        const char* name = argv[i];
+        int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            std::fprintf(stderr, "Error opening %s\n", name);
+            if (fd >= 0) ::close(fd);
+            return give_up(afd);
+        }
+        if (!S_ISREG(st.st_mode) || (st.st_dev == ast.st_dev && st.st_ino == ast.st_ino)) {
+            std::fprintf(stderr, "%s: %s is not a regular file that can be stored\n", argv[0],
+                         name);
+            ::close(fd);
+            return give_up(afd);
+        }
+        std::string head = pak::member_header(name, static_cast<std::uint64_t>(st.st_size));
+        bool ok = out.put(head.data(), head.size());
+        // Exactly the size written in the header, or a failure.
+        std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
+        while (ok && left > 0) {
+            std::size_t want = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
+            ssize_t r = ::read(fd, buf.get(), want);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                std::fprintf(stderr, "Error reading %s\n", name);
+                ::close(fd);
+                return give_up(afd);
+            }
+            ok = out.put(buf.get(), static_cast<std::size_t>(r));
+            left -= static_cast<std::uint64_t>(r);
+        }
+        ::close(fd);
+        if (!ok) {
+            std::fprintf(stderr, "Error writing %s\n", archive);
+            return give_up(afd);
+        }
+    }
+    if (!out.flush() || ::close(afd) != 0) {
+        std::fprintf(stderr, "Error writing %s\n", archive);
+        return give_up(-1);
+    }
+    return 0;
+}

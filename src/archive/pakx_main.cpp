@@ -1,0 +1,311 @@
+// pakx archive_file [-v] [filename...] [-r [orig_filename new_filename]...]
+//
+// Extracts members of an install archive: all of them, the named ones, or
+// named ones under new names.  Exit status 0 when everything asked for was
+// written, 99 when a named member was missing, 1 on an open failure, a
+// damaged archive, an unsafe name or a failed write, 255 without memory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/pak.h"
+
+namespace {
+
+constexpr int kMissing = 99;
+constexpr int kNoMemory = 255;
+constexpr std::size_t kChunk = 256 * 1024;
+
+const char* archive_name = nullptr;
+struct stat archive_st {};
+int exit_code = 0;
+
+void fail() {
+    exit_code = 1;
+}
+void missing() {
+    if (exit_code == 0) exit_code = kMissing;
+}
+
+class FdSink : public pak::Sink {
+  public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    bool write(const unsigned char* p, std::size_t n) override {
+        while (n > 0) {
+            ssize_t w = ::write(fd_, p, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+
+  private:
+    int fd_;
+};
+
+enum class Open { Ok, Failed, IsArchive };
+
+// Opens `path` as "w" would (created 0666 less the umask, or emptied),
+// except that the archive itself is never opened for writing.
+Open open_output(const char* path, int& fd, bool& regular) {
+    regular = true;
+    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return Open::Ok;  // a new file cannot be the archive
+    if (errno != EEXIST) return Open::Failed;
+    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return Open::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Open::Failed;
+    }
+    if (st.st_dev == archive_st.st_dev && st.st_ino == archive_st.st_ino) {
+        ::close(fd);
+        return Open::IsArchive;
+    }
+    regular = S_ISREG(st.st_mode);
+    if (regular && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return Open::Failed;
+    }
+    return Open::Ok;
+}
+
+[[noreturn]] void open_failed(const char* name, int archive_fd) {
+    std::fprintf(stderr, "Error opening %s\n", name);
+    std::fflush(stdout);
+    ::close(archive_fd);
+    std::_Exit(1);
+}
+
+void refuse_archive(const char* name) {
+    std::fprintf(stderr, "Not writing %s: it is the archive %s\n", name, archive_name);
+    fail();
+}
+
+void damaged(pak::Status st, const std::string& member) {
+    std::string m = pak::printable(member);
+    switch (st) {
+        case pak::Status::BadName:
+            std::fprintf(stderr, "Damaged archive %s: a name line is too long\n", archive_name);
+            break;
+        case pak::Status::BadSize:
+            std::fprintf(stderr, "Damaged archive %s: the size of %s is not a number\n",
+                         archive_name, m.c_str());
+            break;
+        case pak::Status::Truncated:
+            if (member.empty())
+                std::fprintf(stderr, "Damaged archive %s: it ends inside a member\n", archive_name);
+            else
+                std::fprintf(stderr, "Damaged archive %s: %s is cut short\n", archive_name,
+                             m.c_str());
+            break;
+        case pak::Status::ReadError:
+            std::fprintf(stderr, "Error reading %s\n", archive_name);
+            break;
+        default:
+            return;
+    }
+    fail();
+}
+
+void verbose_line(const char* name, std::uint64_t size) {
+    std::printf("%s %llu\n", name, static_cast<unsigned long long>(size));
+    std::fflush(stdout);  // keeps the list in step with messages on stderr
+}
+
+// Writes the member whose data is next in the reader; reports what failed.
+// False when the archive cannot be read any further.
+bool write_member(pak::Reader& rd, const pak::Header& h, int fd, const char* out_name) {
+    FdSink sink(fd);
+    pak::CopyResult res = rd.copy(h.size, sink);
+    bool closed = ::close(fd) == 0;
+    if (res.sink_failed || !closed) {
+        std::fprintf(stderr, "Error writing %s\n", out_name);
+        fail();
+    }
+    if (res.status != pak::Status::Ok) {
+        damaged(res.status, h.name);
+        return false;
+    }
+    return true;
+}
+
+void extract_all(pak::Reader& rd, bool verbose, int archive_fd) {
+    pak::Header h;
+    for (;;) {
+        pak::Status st = rd.next(h);
+        if (st == pak::Status::End) return;
+        if (st != pak::Status::Ok) {
+            damaged(st, st == pak::Status::Truncated ? std::string() : h.name);
+            return;
+        }
+        // The names come from the archive: never one that points outside
+        // the directory tree being extracted into.
+        if (!pak::safe_name(h.name)) {
+            std::fprintf(stderr, "Unsafe name '%s' in archive %s: not extracted\n",
+                         pak::printable(h.name).c_str(), archive_name);
+            fail();
+            if (rd.skip(h.size) != pak::Status::Ok) {
+                damaged(pak::Status::Truncated, h.name);
+                return;
+            }
+            continue;
+        }
+        int fd = -1;
+        bool regular = true;
+        Open o = open_output(h.name.c_str(), fd, regular);
+        if (o == Open::Failed) open_failed(h.name.c_str(), archive_fd);
+        if (o == Open::IsArchive) {
+            refuse_archive(h.name.c_str());
+            if (rd.skip(h.size) != pak::Status::Ok) {
+                damaged(pak::Status::Truncated, h.name);
+                return;
+            }
+            continue;
+        }
+        if (verbose) verbose_line(h.name.c_str(), h.size);
+        if (!write_member(rd, h, fd, h.name.c_str())) return;
+    }
+}
+
+struct Request {
+    const char* member;
+    const char* output;  // nullptr: a final orig name after -r without a new name
+    bool verbose;
+};
+
+struct Found {
+    bool found = false;
+    pak::Header header;
+};
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+void extract_named(pak::Reader& rd, const std::vector<Request>& reqs, int archive_fd) {
+    // One pass over the headers finds the first member of each wanted name;
+    // the data of the others is stepped over.
+    std::unordered_map<std::string, Found, NameHash, std::equal_to<>> wanted;
+    for (const Request& r : reqs)
+        if (r.output != nullptr) wanted.emplace(r.member, Found{});
+    std::size_t left = wanted.size();
+    pak::Header h;
+    while (left > 0) {
+        pak::Status st = rd.next(h);
+        if (st == pak::Status::End) break;
+        if (st != pak::Status::Ok) {
+            damaged(st, st == pak::Status::Truncated ? std::string() : h.name);
+            break;
+        }
+        auto it = wanted.find(std::string_view(h.name));
+        bool take = it != wanted.end() && !it->second.found;
+        if (take) {
+            it->second.found = true;
+            it->second.header = h;
+            --left;
+        }
+        if (rd.skip(h.size) != pak::Status::Ok) {
+            // A wanted member cut short is reported when it is written.
+            if (!take) damaged(pak::Status::Truncated, h.name);
+            break;
+        }
+    }
+
+    for (const Request& r : reqs) {
+        if (r.output == nullptr) open_failed(r.member, archive_fd);
+        int fd = -1;
+        bool regular = true;
+        Open o = open_output(r.output, fd, regular);
+        if (o == Open::Failed) open_failed(r.output, archive_fd);
+        if (o == Open::IsArchive) {
+            refuse_archive(r.output);
+            continue;
+        }
+        const Found& f = wanted.find(std::string_view(r.member))->second;
+        if (!f.found) {
+            missing();
+            std::fprintf(stderr, "\aCouldn't find %s in archive\n", r.member);
+            ::close(fd);
+            if (regular) ::unlink(r.output);
+            continue;
+        }
+        if (r.verbose) verbose_line(r.output, f.header.size);
+        if (rd.seek(f.header.data_offset) != pak::Status::Ok) {
+            ::close(fd);
+            damaged(pak::Status::ReadError, f.header.name);
+            continue;
+        }
+        write_member(rd, f.header, fd, r.output);
+    }
+}
+
+int run(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr,
+                     "usage: %s archive_file [-v] [filename...] [-r [orig_filename "
+                     "new_filename]...]\n",
+                     argv[0]);
+        return 1;
+    }
+    archive_name = argv[1];
+    int afd = ::open(archive_name, O_RDONLY | O_CLOEXEC);
+    if (afd < 0 || ::fstat(afd, &archive_st) != 0) {
+        std::fprintf(stderr, "Error opening %s\n", archive_name);
+        return 1;
+    }
+
+    bool rename_mode = false, verbose = false, names_given = false;
+    std::vector<Request> reqs;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-r") == 0) {
+            rename_mode = true;
+        } else if (std::strcmp(argv[i], "-v") == 0) {
+            verbose = true;
+        } else {
+            names_given = true;
+            if (!rename_mode) {
+                reqs.push_back({argv[i], argv[i], verbose});
+            } else {
+                // The new name is the next argument, whatever it is.
+                reqs.push_back({argv[i], i + 1 < argc ? argv[i + 1] : nullptr, verbose});
+                ++i;
+            }
+        }
+    }
+
+    pak::FdSource src(afd);
+    pak::Reader rd(src, kChunk);
+    if (!names_given && !rename_mode)
+        extract_all(rd, verbose, afd);
+    else
+        extract_named(rd, reqs, afd);
+    ::close(afd);
+    return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        return kNoMemory;
+    }
+}

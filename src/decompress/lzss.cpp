@@ -1,0 +1,334 @@
+#include "decompress/lzss.h"
+
+#include <cstring>
+
+#include "text/wstr.h"
+
+namespace lzss {
+
+namespace {
+
+constexpr unsigned kMask = kRingSize - 1;
+
+// Decoder window: kRingSize bytes of history followed by the output not yet
+// handed to the sink.  When the output passes kOutLimit it is flushed and
+// the last kRingSize bytes move to the front.  The slack takes one whole
+// group (8 references of 18 bytes) plus the over-copy of a short reference.
+constexpr std::size_t kOutChunk = 256 * 1024;
+constexpr std::size_t kOutLimit = kRingSize + kOutChunk;
+constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
+
+// Encoder input window and output buffer.
+constexpr std::size_t kEncCap = kRingSize + 1024 * 1024;
+constexpr std::int64_t kLookahead = 2 * kMaxMatch + 3;
+constexpr unsigned kHashBits = 15;
+constexpr std::size_t kHashSize = std::size_t{1} << kHashBits;
+constexpr std::size_t kEncOut = 256 * 1024;
+
+inline unsigned hash3(const unsigned char* p) {
+    std::uint32_t v = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+// The bytes that precede the first output byte, oldest first: ring
+// position (kRingStart + i) & kMask for i = 0 .. kRingSize - 1.
+void fill_history(unsigned char* h) {
+    unsigned char ring[kRingSize];
+    init_ring(ring);
+    for (unsigned i = 0; i < kRingSize; ++i) h[i] = ring[(kRingStart + i) & kMask];
+}
+
+}  // namespace
+
+void init_ring(unsigned char* ring) {
+    wmemset(ring, ' ', kRingStart);
+    wbzero(ring + kRingStart, kRingSize - kRingStart);
+}
+
+HeaderCheck check_header(const unsigned char* p, std::size_t n) {
+    if (n == 0) return HeaderCheck::Unreadable;
+    // A short file cannot hold the header; the bytes it lacks are not
+    // compared with anything.
+    if (n < kHeaderSize) return HeaderCheck::NotCompressed;
+    for (int i : {0, 1, 2, 3, 8, 9})
+        if (p[i] != ztprefix[i]) return HeaderCheck::NotCompressed;
+    return HeaderCheck::Ok;
+}
+
+// ---------------------------------------------------------------------------
+// Decoder
+
+Decoder::Decoder(Sink& out)
+    : out_(out), win_(new unsigned char[kOutLimit + kSlack]), pos_(kRingSize) {
+    fill_history(win_.get());
+}
+
+Decoder::~Decoder() = default;
+
+bool Decoder::flush() {
+    if (pos_ > kRingSize) {
+        std::size_t n = pos_ - kRingSize;
+        if (!out_.write(win_.get() + kRingSize, n)) {
+            failed_ = true;
+            return false;
+        }
+        produced_ += n;
+        // Keep the last ring's worth as history (the areas overlap only on
+        // a short final flush, which wmemcpy copies as memmove does).
+        wmemcpy(win_.get(), win_.get() + pos_ - kRingSize, kRingSize);
+        pos_ = kRingSize;
+    }
+    return true;
+}
+
+// One reference at the current position.  The source is `d` bytes back in
+// the window, 1 <= d <= 4096 (d of 4096 is the byte the ring is about to
+// overwrite).  A source closer than the length overlaps the bytes being
+// produced, which then repeat: that copy goes byte by byte.
+#define ZT_LZSS_REFERENCE(w, pos, r, b1, b2)                            \
+    do {                                                                \
+        unsigned p_ = (b1) | (((b2)&0xF0u) << 4);                       \
+        unsigned len_ = ((b2)&0x0Fu) + kMinMatch;                       \
+        unsigned d_ = ((r - p_ - 1) & kMask) + 1;                       \
+        unsigned char* dst_ = (w) + (pos);                              \
+        const unsigned char* src_ = dst_ - d_;                          \
+        if (d_ >= kMaxMatch) {                                          \
+            /* fixed-size copy; bytes past len_ are rewritten later */  \
+            std::memcpy(dst_, src_, kMaxMatch);                         \
+        } else {                                                        \
+            for (unsigned k_ = 0; k_ < len_; ++k_) dst_[k_] = src_[k_]; \
+        }                                                               \
+        (pos) += len_;                                                  \
+        (r) = ((r) + len_) & kMask;                                     \
+    } while (0)
+
+bool Decoder::feed(const unsigned char* in, std::size_t n) {
+    if (failed_) return false;
+    const unsigned char* end = in + n;
+    unsigned char* w = win_.get();
+    std::size_t pos = pos_;
+    unsigned r = r_;
+    while (in < end) {
+        if (pos >= kOutLimit) {
+            pos_ = pos;
+            if (!flush()) return false;
+            pos = pos_;
+        }
+        if (state_ == 0) {
+            if (end - in >= 17) {
+                // A whole group is at hand: no state to keep between items.
+                // Up to 1024 groups go between checks of the window.
+                std::size_t stop = kOutLimit;
+                while (end - in >= 17 && pos < stop) {
+                    unsigned f = *in++;
+                    if (f == 0xFF) {
+                        std::memcpy(w + pos, in, 8);
+                        in += 8;
+                        pos += 8;
+                        r = (r + 8) & kMask;
+                        continue;
+                    }
+                    for (int i = 0; i < 8; ++i, f >>= 1) {
+                        if (f & 1) {
+                            w[pos++] = *in++;
+                            r = (r + 1) & kMask;
+                        } else {
+                            unsigned b1 = in[0], b2 = in[1];
+                            in += 2;
+                            ZT_LZSS_REFERENCE(w, pos, r, b1, b2);
+                        }
+                    }
+                }
+                continue;
+            }
+            flags_ = *in++ | 0xFF00u;
+            state_ = 1;
+            continue;
+        }
+        unsigned c = *in++;
+        if (state_ == 1 && (flags_ & 1) == 0) {
+            b1_ = c;
+            state_ = 2;
+            continue;
+        }
+        if (state_ == 1) {
+            w[pos++] = static_cast<unsigned char>(c);
+            r = (r + 1) & kMask;
+        } else {
+            ZT_LZSS_REFERENCE(w, pos, r, b1_, c);
+        }
+        // The high byte of the flags counts the items of the group.
+        flags_ >>= 1;
+        state_ = (flags_ & 0x100u) ? 1 : 0;
+    }
+    pos_ = pos;
+    r_ = r;
+    return true;
+}
+
+#undef ZT_LZSS_REFERENCE
+
+bool Decoder::finish() {
+    if (failed_) return false;
+    return flush();
+}
+
+// ---------------------------------------------------------------------------
+// Encoder
+
+Encoder::Encoder(Sink& out, unsigned max_chain)
+    : out_(out),
+      max_chain_(max_chain == 0 ? 1 : max_chain),
+      buf_(new unsigned char[kEncCap]),
+      head_(new std::int64_t[kHashSize]),
+      prev_(new std::int64_t[kRingSize]),
+      obuf_(new unsigned char[kEncOut]) {
+    // Absolute positions count from the start of the history, so the first
+    // input byte is at kRingSize.  Matches may reach into the initial ring.
+    fill_history(buf_.get());
+    pos_ = end_ = kRingSize;
+    for (std::size_t i = 0; i < kHashSize; ++i) head_[i] = -1;
+    for (std::size_t i = 0; i < kRingSize; ++i) prev_[i] = -1;
+    group_[0] = 0;
+}
+
+Encoder::~Encoder() = default;
+
+void Encoder::insert(std::int64_t at) {
+    unsigned h = hash3(buf_.get() + (at - base_));
+    prev_[at & kMask] = head_[h];
+    head_[h] = at;
+}
+
+void Encoder::find(std::int64_t at, std::size_t limit, unsigned& len, unsigned& dist) {
+    len = 0;
+    dist = 0;
+    std::int64_t avail = end_ - at;
+    unsigned maxlen = avail < kMaxMatch ? static_cast<unsigned>(avail) : kMaxMatch;
+    if (maxlen < kMinMatch) return;
+    const unsigned char* s = buf_.get() + (at - base_);
+    std::int64_t oldest = at - kRingSize;
+    unsigned best = kMinMatch - 1;
+    std::size_t chain = limit;
+    for (std::int64_t cand = head_[hash3(s)]; cand >= oldest && chain > 0;
+         cand = prev_[cand & kMask], --chain) {
+        const unsigned char* c = buf_.get() + (cand - base_);
+        if (c[best] != s[best] || c[0] != s[0]) continue;
+        unsigned l = 0;
+        while (l < maxlen && c[l] == s[l]) ++l;
+        if (l > best) {
+            best = l;
+            dist = static_cast<unsigned>(at - cand);
+            if (l == maxlen) break;
+        }
+    }
+    if (best >= kMinMatch) len = best;
+}
+
+void Encoder::end_group() {
+    if (group_items_ == 0) return;
+    if (kEncOut - olen_ < group_len_) flush_out();
+    std::memcpy(obuf_.get() + olen_, group_, group_len_);
+    olen_ += group_len_;
+    group_[0] = 0;
+    group_len_ = 1;
+    group_items_ = 0;
+}
+
+void Encoder::literal(unsigned char c) {
+    group_[0] |= static_cast<unsigned char>(1u << group_items_);
+    group_[group_len_++] = c;
+    ring_r_ = (ring_r_ + 1) & kMask;
+    if (++group_items_ == 8) end_group();
+}
+
+void Encoder::match(unsigned len, unsigned dist) {
+    unsigned p = (ring_r_ - dist) & kMask;
+    group_[group_len_++] = static_cast<unsigned char>(p & 0xFF);
+    group_[group_len_++] = static_cast<unsigned char>(((p >> 4) & 0xF0) | (len - kMinMatch));
+    ring_r_ = (ring_r_ + len) & kMask;
+    if (++group_items_ == 8) end_group();
+}
+
+bool Encoder::flush_out() {
+    if (failed_) return false;
+    if (olen_ > 0) {
+        if (!out_.write(obuf_.get(), olen_)) {
+            failed_ = true;
+            return false;
+        }
+        produced_ += olen_;
+        olen_ = 0;
+    }
+    return true;
+}
+
+void Encoder::compress(bool final) {
+    std::int64_t limit = final ? end_ : end_ - kLookahead;
+    const unsigned char* b = buf_.get();
+    while (pos_ < limit) {
+        // Every position before pos_ that has three bytes goes into the chains.
+        for (std::int64_t stop = pos_ < end_ - 2 ? pos_ : end_ - 2; inserted_ < stop; ++inserted_)
+            insert(inserted_);
+        unsigned len = 0, dist = 0;
+        if (!(have_prev_ && prev_len_ >= kMaxMatch)) {
+            // A good match just behind calls for a shorter search here.
+            std::size_t chain = have_prev_ && prev_len_ >= 8 ? max_chain_ / 4 + 1 : max_chain_;
+            find(pos_, chain, len, dist);
+        }
+        if (have_prev_ && prev_len_ >= kMinMatch && len <= prev_len_) {
+            match(prev_len_, prev_dist_);
+            pos_ += prev_len_ - 1;
+            have_prev_ = false;
+            continue;
+        }
+        if (have_prev_) literal(b[pos_ - 1 - base_]);
+        prev_len_ = len;
+        prev_dist_ = dist;
+        have_prev_ = true;
+        ++pos_;
+        if (failed_) return;
+    }
+    if (final && have_prev_) {
+        if (prev_len_ >= kMinMatch) {
+            match(prev_len_, prev_dist_);
+            pos_ += prev_len_ - 1;
+        } else {
+            literal(b[pos_ - 1 - base_]);
+        }
+        have_prev_ = false;
+    }
+}
+
+bool Encoder::feed(const unsigned char* in, std::size_t n) {
+    while (n > 0 && !failed_) {
+        std::size_t held = static_cast<std::size_t>(end_ - base_);
+        if (held == kEncCap) {
+            compress(false);
+            // Keep one ring of history behind the byte a pending literal
+            // may still need.
+            std::int64_t keep = pos_ - 1 - kRingSize;
+            if (keep > base_) {
+                std::memmove(buf_.get(), buf_.get() + (keep - base_),
+                             static_cast<std::size_t>(end_ - keep));
+                base_ = keep;
+            }
+            held = static_cast<std::size_t>(end_ - base_);
+        }
+        std::size_t take = kEncCap - held < n ? kEncCap - held : n;
+        std::memcpy(buf_.get() + held, in, take);
+        end_ += static_cast<std::int64_t>(take);
+        in += take;
+        n -= take;
+    }
+    return !failed_;
+}
+
+bool Encoder::finish() {
+    if (failed_) return false;
+    compress(true);
+    end_group();
+    return flush_out();
+}
+
+}  // namespace lzss
