@@ -1,12 +1,15 @@
 #include "text/wstr.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
+// Counts are 16-bit: a longer string answers 0xFFFF (the count saturates
+// rather than wrapping, and the scan always reaches the terminator).
 std::uint16_t wstrlen(const char* s) {
-    std::uint16_t n = 0;
+    std::size_t n = 0;
     while (s[n] != '\0') ++n;
-    return n;
+    return n > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(n);
 }
 
 char* wstrcpy(char* dst, const char* src) {
@@ -17,7 +20,9 @@ char* wstrcpy(char* dst, const char* src) {
 }
 
 char* wstrcat(char* dst, const char* src) {
-    wstrcpy(dst + std::strlen(dst), src);
+    char* end = dst;
+    while (*end != '\0') ++end;
+    wstrcpy(end, src);
     return dst;
 }
 
@@ -65,10 +70,11 @@ char* wstrrchr(const char* s, int byte) {
     return const_cast<char*>(found);
 }
 
+// In bytes; saturates at 0xFFFE (the largest even 16-bit count).
 std::uint16_t wwstrlen(const WUnit* ws) {
-    std::uint16_t n = 0;
+    std::size_t n = 0;
     while (ws[n] != 0) ++n;
-    return static_cast<std::uint16_t>(n * 2);
+    return n > 0x7FFF ? 0xFFFE : static_cast<std::uint16_t>(n * 2);
 }
 
 WUnit* wwstrcpy(WUnit* dst, const WUnit* ws) {

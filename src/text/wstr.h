@@ -1,6 +1,7 @@
 // Portable byte-string, memory and 16-bit unit-string helpers.  Pure
 // functions on caller-owned memory: none allocates, prints or fails.
-// Counts are 16-bit; unit-string lengths are in bytes (2 per unit).
+// Counts are 16-bit; unit-string lengths are in bytes (2 per unit).  A
+// length too large for 16 bits saturates (wstrlen 0xFFFF, wwstrlen 0xFFFE).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 TEST(Wstr, ComparesBytesAsUnsigned) {
     EXPECT_LT(wstrcmp("a", "\xE9"), 0);
@@ -67,4 +69,18 @@ TEST(Wstr, CopyCatAtoi) {
     EXPECT_EQ(watoi("+7"), 7);
     EXPECT_EQ(watoi("abc"), 0);
     EXPECT_EQ(watoi("99999999999999"), 2147483647);
+}
+
+TEST(Wstr, LengthsPastSixteenBitsSaturate) {
+    // Used to wrap the 16-bit index and never reach the terminator.
+    std::string big(70000, 'x');
+    EXPECT_EQ(wstrlen(big.c_str()), 0xFFFF);
+    std::vector<WUnit> wbig(40000, 0x41);
+    wbig.push_back(0);
+    EXPECT_EQ(wwstrlen(wbig.data()), 0xFFFE);
+    std::string cat(70000, 'y');
+    cat.resize(70010, '\0');
+    wstrcat(cat.data(), "z");
+    EXPECT_EQ(cat[70000], 'z');
+    EXPECT_EQ(cat[70001], '\0');
 }
