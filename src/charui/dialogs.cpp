@@ -1,0 +1,235 @@
+// The dialogs the menu keys open: the help and list viewers, the terminal
+// information screen, and the questions on the message row.
+#include <curses.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "charui/cells.h"
+#include "charui/paging.h"
+#include "charui/screen.h"
+
+namespace ztc {
+
+namespace {
+
+constexpr int kCtrlB = 2;
+constexpr int kCtrlF = 6;
+constexpr std::size_t kHelpLineMax = 78;
+
+bool is_enter(int k) {
+    return k == '\n' || k == '\r' || k == KEY_ENTER;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+// --- viewers -----------------------------------------------------------------
+
+void CharScreen::helpme() {
+    BoundedString<40> name;
+    if (eng_.menu_file == "shared/m_read") {
+        // The readme menu shows the text of the entry the user picked.
+        int pos = 0, at = 1;
+        for (MenuItem* p = eng_.info_beg; p != nullptr && pos == 0; p = p->next, ++at)
+            if (p->selected) pos = at;
+        if (pos > 0)
+            name.format("shared/h_%s%d", eng_.help_reads.c_str(), pos);
+        else
+            name.format("shared/h_%s", eng_.help_reads.c_str());
+    } else {
+        name = eng_.help_file.view();
+    }
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name.c_str(), "r"));
+    if (!f) return;
+    struct stat st {};
+    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return;
+
+    // One viewer line per line of the file, its newline shown as a space; a
+    // line longer than a viewer line goes on over the next ones.  Bytes
+    // after the last newline are not shown.
+    save_info = eng_.line_info.view();
+    help_beg = help_end = nullptr;
+    std::vector<std::string> pending;
+    std::string line;
+    for (int c; (c = std::getc(f.get())) != EOF;) {
+        if (c == '\n') {
+            if (line.size() < kHelpLineMax) line += ' ';
+            pending.push_back(std::move(line));
+            line.clear();
+            for (const auto& l : pending) {
+                eng_.line_info = l;
+                eng_.front_end->add_rec1(help_beg, help_end);
+            }
+            pending.clear();
+            continue;
+        }
+        if (line.size() == kHelpLineMax) {
+            pending.push_back(std::move(line));
+            line.clear();
+        }
+        line += static_cast<char>(c);
+    }
+    eng_.line_info = save_info.view();
+    linewrk = 0;
+    help_loop();
+}
+
+int CharScreen::help_loop() {
+    help_ptr = help_scr = help_beg;
+    for (;;) {
+        noecho();
+        cbreak();
+        disp_help(help_scr, help_ptr);
+        int k = read_key(nullptr);
+        int rows = LINES - top_marg - 3;
+        bool moved = true;
+        switch (k) {
+            case KEY_RESIZE:
+                disp_help(help_scr, help_ptr);
+                keep_visible(help_beg, help_ptr, &help_scr, LINES - top_marg - 3);
+                break;
+            case kCtrlB:
+            case 'K':
+            case 'U':
+                moved = up_page(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
+                break;
+            case 'k':
+            case 'u':
+                moved = up_one(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
+                break;
+            case kCtrlF:
+            case 'D':
+            case 'J':
+                moved = down_page(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
+                break;
+            case 'd':
+            case 'j':
+                moved = down_one(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
+                break;
+            case 'O':
+            case 'o':
+                return 0;
+            case 'C':
+            case 'c':
+                return 1;
+            default:
+                if (is_enter(k)) return 0;
+                moved = false;
+        }
+        if (!moved) beep_now();
+    }
+}
+
+void CharScreen::disp_help(MenuItem* first, MenuItem* cur) {
+    erase();
+    if (linewrk == 2) put_text(1, 3, "Selected Entries:");
+    int row = linewrk + 1;
+    top_marg = row;
+    bot_marg = 3;
+    int cur_row = -1;
+    for (MenuItem* p = first; p != nullptr && row < LINES - 3; p = p->next, ++row) {
+        put_text(row, 0, std::string(p == cur ? " =>" : "   ") + p->text);
+        if (p == cur) cur_row = row;
+    }
+    ++row;
+    put_text(row, 3, sel0);
+    move(cur_row >= 0 ? cur_row : row, 0);
+    refresh();
+}
+
+void CharScreen::dolist() {
+    save_info = eng_.line_info.view();
+    help_beg = help_end = nullptr;
+    for (MenuItem* p = eng_.info_beg; p != nullptr; p = p->next) {
+        if (!p->selected) continue;
+        std::string t = p->text;
+        if (!t.empty() && t[0] == '|') t[0] = '-';
+        eng_.line_info = t;
+        eng_.front_end->add_rec1(help_beg, help_end);
+    }
+    eng_.line_info = save_info.view();
+    if (help_beg == nullptr) return;
+    linewrk = 2;
+    help_loop();
+    linewrk = 0;
+}
+
+// --- terminal information ----------------------------------------------------
+
+void CharScreen::trsinfo(MenuItem** item) {
+    MenuItem* p = *item;
+    if (p == nullptr) {
+        beep_now();
+        return;
+    }
+    auto field = [](const std::optional<std::string>& s) { return s ? *s : std::string(); };
+    auto draw = [&] {
+        erase();
+        std::string text = p->text;
+        if (!text.empty() && text[0] == '|') text[0] = '-';
+        put_text(1, 0, text);
+        put_text(3, 0, "Support category:  " + field(p->category));
+        put_text(4, 0, "ZTTERM52 variable: " + field(p->variable));
+        put_text(5, 0, "Graphics type:     " + field(p->graphics));
+        put_text(6, 0, "Template:          " + field(p->template_));
+        // The description's lines are separated by carriage returns.
+        int row = 8;
+        std::string detail = field(p->detail);
+        std::size_t at = 0;
+        while (at < detail.size()) {
+            std::size_t cr = detail.find('\r', at);
+            if (cr == std::string::npos) cr = detail.size();
+            if (row < LINES - 2) put_text(row, 0, std::string_view(detail).substr(at, cr - at));
+            ++row;
+            at = cr + 1;
+        }
+        ++row;
+        if (row > LINES - 1) row = LINES - 1;
+        int n = put_text(row, 0, "Press any key to continue ");
+        move(row, n);
+        refresh();
+    };
+    draw();
+    read_key(draw);
+}
+
+// --- the message row -----------------------------------------------------------
+
+void CharScreen::warn_quit() {
+    const std::string q = "Warning: Are you sure you want to cancel? (n) ";
+    message(q);
+    int k = read_key([&] {
+        redraw();
+        message(q);
+    });
+    eng_.retcd = (k == 'Y' || k == 'y') ? 1 : 0;
+}
+
+void CharScreen::show_err() {
+    const std::string m = std::string(eng_.err_wrk.view()) + "  Press any key to continue ";
+    message(m);
+    read_key([&] {
+        redraw();
+        message(m);
+    });
+}
+
+int CharScreen::show_warn() {
+    // Drawing the items reuses warn_wrk for the printer marker: keep the
+    // question apart.
+    const std::string q = std::string(eng_.warn_wrk.view()) + " (y) ";
+    message(q);
+    int k = read_key([&] {
+        redraw();
+        message(q);
+    });
+    return (is_enter(k) || k == 'Y' || k == 'y') ? 1 : 0;
+}
+
+}  // namespace ztc

@@ -1,0 +1,106 @@
+// ztinstc: shows one install menu on a character terminal and leaves the
+// answer in ".zttemp" and ".ztlist" and in the exit status.
+#include <curses.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "charui/cells.h"
+#include "charui/screen.h"
+#include "charui/signals.h"
+#include "charui/termchk.h"
+#include "menu/engine.h"
+
+namespace {
+
+// The engine's messages.  While curses owns the terminal they are held and
+// printed once the terminal is back in its normal state.
+class ProgramSink : public MessageSink {
+  public:
+    void out(std::string_view text) override { put(false, text); }
+    void err(std::string_view text) override { put(true, text); }
+
+    void hold(bool on) {
+        holding_ = on;
+        if (on) return;
+        for (auto& [to_err, text] : held_) write_now(to_err, text);
+        held_.clear();
+    }
+
+  private:
+    void put(bool to_err, std::string_view text) {
+        if (holding_)
+            held_.emplace_back(to_err, std::string(text));
+        else
+            write_now(to_err, text);
+    }
+    static void write_now(bool to_err, std::string_view text) {
+        std::FILE* f = to_err ? stderr : stdout;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fflush(f);
+    }
+
+    bool holding_ = false;
+    std::vector<std::pair<bool, std::string>> held_;
+};
+
+ProgramSink sink;
+
+// Leave curses: the screen cleared, the terminal in its normal state, and
+// the held messages printed.
+void leave_curses() {
+    ztc::block_ending_signals();
+    clear();
+    refresh();
+    endwin();
+    ztc::set_curses_active(false);
+    sink.hold(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("Usage: ztinstc <menu>\n", stdout);
+        return 1;
+    }
+    std::setlocale(LC_CTYPE, "");
+
+    MenuEngine eng(sink);
+    CharFrontEnd front_end(eng);
+    eng.front_end = &front_end;
+    eng.set_menu_name(argv[1]);
+
+    eng.retcd = 0;
+    ztc::chk_env();
+    ztc::set_curses_active(true);
+    ztc::install_signal_handlers();
+    sink.hold(true);
+    ztc::init_cells();
+    refresh();
+
+    eng.gui_ver = 0;
+    eng.chr_ver = 1;
+    eng.chr_default_labels();
+
+    if (auto stop = eng.process(argc, argv)) {
+        leave_curses();
+        if (stop->pause_seconds) sleep(stop->pause_seconds);
+        return stop->status;
+    }
+    eng.update1(argc, argv);
+
+    ztc::CharScreen screen(eng);
+    if (eng.menu_file == "shared/m_agre") screen.helpme();
+    screen.response();
+
+    leave_curses();
+    if (eng.retcd == 1) return 51;
+    eng.out_put();
+    return eng.retcd == 2 ? 52 : 0;
+}

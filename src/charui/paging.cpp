@@ -1,0 +1,114 @@
+#include "charui/paging.h"
+
+#include <string>
+
+namespace ztc {
+
+namespace {
+
+// Items from `from` to `to` (0 when they are the same; -1 if `to` does not
+// follow `from`).
+int distance(const MenuItem* from, const MenuItem* to) {
+    int n = 0;
+    for (const MenuItem* p = from; p != nullptr; p = p->next, ++n)
+        if (p == to) return n;
+    return -1;
+}
+
+// Up to n items back from `item`, the head at most.
+MenuItem* back(MenuItem* beg, MenuItem* item, int n) {
+    int at = distance(beg, item);
+    if (at < 0) return beg;
+    int to = at - n < 0 ? 0 : at - n;
+    MenuItem* p = beg;
+    while (to-- > 0) p = p->next;
+    return p;
+}
+
+}  // namespace
+
+MenuItem* before(MenuItem* beg, const MenuItem* item) {
+    for (MenuItem* p = beg; p != nullptr; p = p->next)
+        if (p->next == item) return p;
+    return nullptr;
+}
+
+bool down_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+    if (rows <= 0 || *cur == nullptr || (*cur)->next == nullptr) return false;
+    *cur = (*cur)->next;
+    *work = *scr;
+    int d = distance(*scr, *cur);
+    if (d > rows - 1)
+        *scr = (*scr)->next;  // scroll by one item
+    else if (d < 0)
+        keep_visible(*beg, *cur, scr, rows);
+    return true;
+}
+
+bool up_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+    if (rows <= 0 || *cur == nullptr || *cur == *beg) return false;
+    *work = before(*beg, *cur);
+    if (*work == nullptr) return false;
+    // The item just above the first one shown becomes the first one shown.
+    if ((*work)->next == *scr) *scr = *work;
+    *cur = *work;
+    return true;
+}
+
+bool down_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+    if (rows <= 0 || *cur == nullptr || (*cur)->next == nullptr) return false;
+    *work = *scr ? *scr : *beg;
+    for (int i = 0; i < 2 * rows - 1 && (*work)->next != nullptr; ++i) *work = (*work)->next;
+    *cur = *work;
+    *scr = back(*beg, *cur, rows - 1);
+    return true;
+}
+
+bool up_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+    if (rows <= 0 || *cur == nullptr || *cur == *beg) return false;
+    *work = back(*beg, *scr ? *scr : *beg, rows);
+    *scr = *work;
+    *cur = *work;
+    return true;
+}
+
+void keep_visible(MenuItem* beg, MenuItem* cur, MenuItem** scr, int rows) {
+    if (cur == nullptr || rows <= 0) return;
+    int d = distance(*scr, cur);
+    if (d < 0 || d > rows - 1) *scr = back(beg, cur, rows - 1);
+}
+
+namespace {
+
+// Find compares case-blind: every byte OR 32 (letters fold to lower case);
+// a leading '-' counts as '|', as the list files store it.
+std::string fold(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) | 32);
+    if (!out.empty() && out[0] == '-') out[0] = '|';
+    return out;
+}
+
+}  // namespace
+
+MenuItem* find_item(MenuItem* beg, std::string_view typed, bool& found) {
+    found = false;
+    std::string want = fold(typed);
+    MenuItem* last = nullptr;
+    for (MenuItem* p = beg; p != nullptr; p = p->next) {
+        last = p;
+        std::string have = fold(p->text);
+        // A '+' in an item reads as a space unless the typed text has a '+'
+        // in the same place.
+        for (std::size_t i = 0; i < have.size(); ++i)
+            if (have[i] == '+' && !(i < want.size() && want[i] == '+')) have[i] = ' ';
+        // Byte by byte, as unsigned bytes.
+        if (std::string_view(have).compare(want) >= 0) {
+            found = true;
+            return p;
+        }
+    }
+    return last;
+}
+
+}  // namespace ztc

@@ -1,0 +1,446 @@
+#include "charui/screen.h"
+
+#include <curses.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "charui/cells.h"
+#include "charui/paging.h"
+#include "charui/signals.h"
+
+namespace ztc {
+
+namespace {
+
+constexpr int kCtrlB = 2;
+constexpr int kCtrlF = 6;
+constexpr std::size_t kItemLineMax = 91;  // a drawn item line
+
+bool is_enter(int k) {
+    return k == '\n' || k == '\r' || k == KEY_ENTER;
+}
+
+// The text of an item as shown: a value that starts with '-' is stored with
+// '|' in its place and gets its '-' back here.  In a lettered list the value
+// follows the "x . " of the letter.
+std::string shown_text(const MenuItem* p) {
+    std::string t = p->text;
+    if (!t.empty() && t[0] == '|')
+        t[0] = '-';
+    else if (t.size() > 4 && t.compare(1, 3, " . ") == 0 && t[4] == '|')
+        t[4] = '-';
+    return t;
+}
+
+}  // namespace
+
+void beep_now() {
+    static const char bel = 7;
+    ssize_t r = write(STDOUT_FILENO, &bel, 1);
+    (void)r;
+}
+
+int read_key(const std::function<void()>& redraw) {
+    int errors = 0;
+    for (;;) {
+        int k = getch();
+        if (k == KEY_RESIZE) {
+            if (!redraw) return k;
+            redraw();
+            continue;
+        }
+        if (k == ERR) {
+            // A read that keeps failing means the terminal is gone: end as
+            // a hangup ends the program, rather than spin.
+            if (++errors > 50) end_by_signal(SIGHUP);
+            continue;
+        }
+        return k;
+    }
+}
+
+CharScreen::CharScreen(MenuEngine& eng) : eng_(eng), kind_(choose_kind()) {
+    sel0 = "u,U = Up      d,D = Down    o = OK        c = Cancel";
+    dashes = std::string(54, '-');
+}
+
+CharScreen::Kind CharScreen::choose_kind() const {
+    if (eng_.ip_flg) return Kind::Input;
+    if (eng_.rb_flg || eng_.cb_flg)
+        return (eng_.trsflag || eng_.prsflag) ? Kind::Cursor : Kind::Letters;
+    return Kind::Info;
+}
+
+int CharScreen::item_rows() const {
+    return LINES - top_marg - bot_marg;
+}
+
+void CharScreen::build_legends() {
+    // Built once, at the first redraw; empty labels add nothing.
+    sel1 = "u,U = Up      ";
+    for (auto* l : {&eng_.all_button, &eng_.select_button, &eng_.assign_button, &eng_.find_button,
+                    &eng_.rename_button, &eng_.spool_button})
+        sel1.append(*l);
+    sel2 = "d,D = Down    ";
+    for (auto* l : {&eng_.none_button, &eng_.copy_button, &eng_.list_button, &eng_.info_button,
+                    &eng_.delete_button, &eng_.toggle_button})
+        sel2.append(*l);
+    sel3.clear();
+    for (auto* l : {&eng_.ok_button, &eng_.prev_button, &eng_.cancel_button, &eng_.help_button})
+        sel3.append(*l);
+    legends_built_ = true;
+}
+
+std::string CharScreen::item_line(const MenuItem* p, bool current) {
+    eng_.ck_prs(p);
+    std::string line = current && kind_ == Kind::Cursor ? "==>" : "   ";
+    line += p->selected ? "* " : "  ";
+    line += shown_text(p);
+    line += eng_.warn_wrk.view();
+    if (line.size() > kItemLineMax) line.resize(kItemLineMax);
+    return line;
+}
+
+void CharScreen::display(MenuItem* first, MenuItem* cur) {
+    erase();
+    if (doupdt) {
+        refresh();
+        doupdt = 0;
+    }
+    if (!legends_built_) build_legends();
+    linecnt = 0;
+    if (eng_.cm_flg) {
+        linecnt = 1;
+        for (MenuItem* c = eng_.comm_beg; c != nullptr; c = c->next)
+            put_text(linecnt++, 3, c->text);
+    }
+    top_marg = linecnt;
+    // The printer screen keeps 9 rows free; it is not part of this program
+    // yet, so a menu with an assign label is shown as a plain cursor list.
+    bot_marg = 7;
+
+    cur_row_ = -1;
+    for (MenuItem* p = first; p != nullptr && linecnt < LINES - bot_marg; p = p->next) {
+        put_text(linecnt, 0, item_line(p, p == cur));
+        if (p == cur) cur_row_ = linecnt;
+        ++linecnt;
+    }
+
+    std::string label(eng_.line_info.view());
+    if (auto nl = label.find('\n'); nl != std::string::npos) label.resize(nl);
+    switch (kind_) {
+        case Kind::Input:
+            put_text(linecnt++, 3, label + " " + std::string(eng_.newtrms.view()) + " ");
+            ++linecnt;
+            edit_row_ = linecnt;
+            put_text(linecnt++, 3, "e = Edit " + label);
+            ++linecnt;
+            savecnt = linecnt;
+            put_text(linecnt++, 3, dashes);
+            ++linecnt;
+            put_text(linecnt++, 3, sel3);
+            move(savecnt, 0);
+            break;
+        case Kind::Info:
+            savecnt = linecnt;
+            put_text(linecnt++, 3, dashes);
+            ++linecnt;
+            put_text(linecnt, 3, sel3);
+            move(linecnt, 0);
+            ++linecnt;
+            break;
+        case Kind::Letters:
+        case Kind::Cursor:
+            ++linecnt;
+            savecnt = linecnt;
+            put_text(linecnt++, 3, dashes);
+            ++linecnt;
+            if (kind_ == Kind::Cursor) {
+                put_text(linecnt++, 3, sel1);
+                put_text(linecnt++, 3, sel2);
+                ++linecnt;
+            }
+            put_text(linecnt++, 3, sel3);
+            if (kind_ == Kind::Cursor && cur_row_ >= 0)
+                move(cur_row_, 3);
+            else
+                move(savecnt, 0);
+            break;
+    }
+    refresh();
+}
+
+void CharScreen::message(std::string_view text) {
+    move(savecnt, 3);
+    clrtoeol();
+    int n = put_text(savecnt, 3, text);
+    move(savecnt, 3 + n);
+    refresh();
+}
+
+bool CharScreen::read_line() {
+    echo();
+    nocbreak();
+    int r = getnstr(bp, static_cast<int>(sizeof bp) - 1);
+    noecho();
+    cbreak();
+    if (r != OK) bp[0] = '\0';
+    return r == OK;
+}
+
+// --- the key loop ------------------------------------------------------------
+
+void CharScreen::response() {
+    eng_.retcd = 0;
+    eng_.info_ptr = eng_.info_beg;
+    info_scr = eng_.info_beg;
+    keypad(stdscr, TRUE);
+    bool done = false;
+    while (!done) {
+        noecho();
+        cbreak();
+        redraw();
+        int k = read_key(nullptr);
+        if (k == KEY_RESIZE) {
+            // The next redraw fits the new size; keep the cursor on it.
+            display(info_scr, eng_.info_ptr);
+            keep_visible(eng_.info_beg, eng_.info_ptr, &info_scr, item_rows());
+            continue;
+        }
+        switch (kind_) {
+            case Kind::Input:
+                key_input(k, done);
+                break;
+            case Kind::Letters:
+                key_letters(k, done);
+                break;
+            case Kind::Info:
+                key_info(k, done);
+                break;
+            case Kind::Cursor:
+                key_cursor(k, done);
+                break;
+        }
+    }
+}
+
+void CharScreen::ok_checked(bool& done) {
+    if (eng_.check_err() == 0) {
+        eng_.retcd = 0;
+        done = true;
+    } else {
+        show_err();
+    }
+}
+
+void CharScreen::key_input(int k, bool& done) {
+    if (is_enter(k) || k == 'O' || k == 'o') {
+        eng_.infostr = eng_.newtrms.view();
+        ok_checked(done);
+    } else if (k == 'P' || k == 'p') {
+        eng_.infostr = eng_.newtrms.view();
+        eng_.retcd = 2;
+        done = true;
+    } else if (k == 'C' || k == 'c') {
+        warn_quit();
+        done = eng_.retcd == 1;
+    } else if (k == 'E' || k == 'e') {
+        std::string label(eng_.line_info.view());
+        if (auto nl = label.find('\n'); nl != std::string::npos) label.resize(nl);
+        move(edit_row_, 3);
+        clrtoeol();
+        int n = put_text(edit_row_, 3, "New " + label + " ");
+        move(edit_row_, 3 + n);
+        refresh();
+        bool got = read_line();
+        move(edit_row_ - 1, 0);
+        clrtoeol();
+        noecho();
+        cbreak();
+        if (!got) return;  // resized or lost while typing: keep the value
+        eng_.infostr = std::string_view(bp);
+        doupdt = 1;
+        if (eng_.check_err() != 0) {
+            show_err();
+            return;
+        }
+        if (eng_.check_warn() != 0 && !show_warn()) return;
+        eng_.newtrms = std::string_view(bp);
+    } else if (k == 'H' || k == 'h') {
+        helpme();
+    } else {
+        beep_now();
+    }
+}
+
+void CharScreen::key_letters(int k, bool& done) {
+    if (is_enter(k) || k == 'O' || k == 'o') {
+        ok_checked(done);
+    } else if (k == 'P' || k == 'p') {
+        eng_.retcd = 2;
+        done = true;
+    } else if (k == 'C' || k == 'c') {
+        warn_quit();
+        done = eng_.retcd == 1;
+    } else if (k == 'H' || k == 'h') {
+        helpme();
+    } else {
+        MenuItem* hit = nullptr;
+        if (k > 0 && k < 256 && kMnemonics.find(static_cast<char>(k)) != std::string_view::npos)
+            for (MenuItem* p = eng_.info_beg; p != nullptr && hit == nullptr; p = p->next)
+                if (!p->text.empty() && p->text[0] == static_cast<char>(k)) hit = p;
+        if (hit == nullptr) {
+            beep_now();
+            return;
+        }
+        if (eng_.rb_flg) eng_.do_all(0);
+        hit->selected = hit->selected ? 0 : 1;
+        eng_.cnt_sel += hit->selected ? 1 : -1;
+    }
+}
+
+void CharScreen::key_info(int k, bool& done) {
+    if (is_enter(k) || k == 'O' || k == 'o') {
+        eng_.retcd = 0;
+        done = true;
+    } else if (k == 'C' || k == 'c') {
+        warn_quit();
+        done = eng_.retcd == 1;
+    } else if (k == 'H' || k == 'h') {
+        helpme();
+    } else {
+        beep_now();
+    }
+}
+
+void CharScreen::key_cursor(int k, bool& done) {
+    MenuItem** beg = &eng_.info_beg;
+    MenuItem** cur = &eng_.info_ptr;
+    bool moved = true;
+    // The printer screen (a list with an assign label) has keys of its own
+    // (a, n, r, s, t, x) that this program does not offer yet: they beep.
+    bool printer_screen = !eng_.assign_button.empty();
+    switch (k) {
+        case kCtrlF:
+        case 'D':
+        case 'J':
+            moved = down_page(beg, cur, &info_scr, &info_cur, item_rows());
+            break;
+        case 'd':
+        case 'j':
+            moved = down_one(beg, cur, &info_scr, &info_cur, item_rows());
+            break;
+        case kCtrlB:
+        case 'K':
+        case 'U':
+            moved = up_page(beg, cur, &info_scr, &info_cur, item_rows());
+            break;
+        case 'k':
+        case 'u':
+            moved = up_one(beg, cur, &info_scr, &info_cur, item_rows());
+            break;
+        case 'O':
+        case 'o':
+            ok_checked(done);
+            break;
+        case 'P':
+        case 'p':
+            eng_.retcd = 2;
+            done = true;
+            break;
+        case 'C':
+        case 'c':
+            warn_quit();
+            done = eng_.retcd == 1;
+            break;
+        case 'H':
+        case 'h':
+            helpme();
+            break;
+        case 'F':
+        case 'f':
+            if (eng_.find_button.empty()) {
+                moved = false;
+            } else {
+                dofind();
+                doupdt = 1;
+            }
+            break;
+        case 'A':
+        case 'a':
+            if (printer_screen || eng_.all_button.empty()) {
+                moved = false;
+            } else {
+                eng_.cnt_sel = 0;
+                eng_.do_all(1);
+            }
+            break;
+        case 'N':
+        case 'n':
+            if (printer_screen || eng_.none_button.empty())
+                moved = false;
+            else
+                eng_.do_all(0);
+            break;
+        case 'I':
+        case 'i':
+            if (eng_.info_button.empty())
+                moved = false;
+            else
+                trsinfo(cur);
+            break;
+        case 'L':
+        case 'l':
+            if (eng_.list_button.empty())
+                moved = false;
+            else
+                dolist();
+            break;
+        case 'S':
+        case 's':
+            if (printer_screen || *cur == nullptr) {
+                moved = false;
+            } else if (eng_.rb_flg) {
+                eng_.do_all(0);
+                (*cur)->selected = 1;
+                eng_.cnt_sel = 1;
+            } else {
+                (*cur)->selected = (*cur)->selected ? 0 : 1;
+                eng_.cnt_sel += (*cur)->selected ? 1 : -1;
+            }
+            break;
+        default:
+            if (is_enter(k))
+                ok_checked(done);
+            else
+                moved = false;  // r, t, x and every other key
+            break;
+    }
+    if (!moved) beep_now();
+}
+
+// --- find --------------------------------------------------------------------
+
+void CharScreen::dofind() {
+    message(eng_.search_line);
+    bool got = read_line();
+    move(savecnt, 3);
+    clrtoeol();
+    put_text(savecnt, 3, dashes);
+    noecho();
+    if (!got || bp[0] == '\0') return;
+    bool found = false;
+    MenuItem* hit = find_item(eng_.info_beg, bp, found);
+    if (hit == nullptr) return;
+    eng_.info_ptr = hit;
+    // The match is drawn on the second item row, below the item before it.
+    MenuItem* prev = before(eng_.info_beg, hit);
+    info_scr = prev != nullptr && item_rows() >= 2 ? prev : hit;
+    if (!found) beep_now();
+}
+
+}  // namespace ztc

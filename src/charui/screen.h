@@ -1,0 +1,92 @@
+// The character installer's screen: the menu drawn on one curses screen, the
+// key loop, and the dialogs its keys open.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "menu/engine.h"
+#include "runtime/bounded.h"
+
+namespace ztc {
+
+// Byte 7 to standard output, at once.
+void beep_now();
+
+// A key from the terminal.  A terminal resize calls `redraw` and waits on;
+// a terminal that is gone ends the process as a hangup does.
+int read_key(const std::function<void()>& redraw);
+
+class CharScreen {
+  public:
+    explicit CharScreen(MenuEngine& eng);
+
+    // Runs the key loop until the menu is answered; leaves eng.retcd at 0
+    // (OK), 1 (cancel confirmed) or 2 (Prev).
+    void response();
+    // Redraws the menu with `first` on the first item row and `cur` current.
+    void display(MenuItem* first, MenuItem* cur);
+
+    // Dialogs.
+    void helpme();
+    int help_loop();
+    void disp_help(MenuItem* first, MenuItem* cur);
+    void dolist();
+    void trsinfo(MenuItem** item);
+    void warn_quit();
+    void show_err();
+    int show_warn();
+    void dofind();
+
+    // Screen kinds, fixed for the run.
+    enum class Kind { Input, Letters, Info, Cursor };
+    Kind kind() const { return kind_; }
+
+    // Screen state.
+    MenuItem* info_scr = nullptr;
+    MenuItem* info_cur = nullptr;
+    int linecnt = 0;
+    int top_marg = 0;
+    int bot_marg = 7;
+    int savecnt = 0;
+    int doupdt = 0;
+    BoundedString<100> sel0, sel1, sel2, sel3;
+    BoundedString<55> dashes;
+    char bp[2048] = {};
+
+    // Viewer state.
+    MenuItem* help_beg = nullptr;
+    MenuItem* help_end = nullptr;
+    MenuItem* help_ptr = nullptr;
+    MenuItem* help_scr = nullptr;
+    MenuItem* help_cur = nullptr;
+    int linewrk = 0;
+    BoundedString<80> save_info;
+
+  private:
+    Kind choose_kind() const;
+    int item_rows() const;
+    void build_legends();
+    void redraw() { display(info_scr, eng_.info_ptr); }
+    // Clears the message row from column 3 and writes `text` there.
+    void message(std::string_view text);
+    // Reads a typed line (echoed) into bp at the cursor; false when the
+    // line was not completed.
+    bool read_line();
+    std::string item_line(const MenuItem* p, bool current);
+
+    void key_input(int k, bool& done);
+    void key_letters(int k, bool& done);
+    void key_info(int k, bool& done);
+    void key_cursor(int k, bool& done);
+    void ok_checked(bool& done);
+
+    MenuEngine& eng_;
+    Kind kind_;
+    bool legends_built_ = false;
+    int edit_row_ = 0;  // row of the "e = Edit" line of an input screen
+    int cur_row_ = -1;  // row of the current item, -1 when not drawn
+};
+
+}  // namespace ztc
