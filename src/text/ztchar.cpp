@@ -1,0 +1,389 @@
+#include "text/ztchar.h"
+
+#include "runtime/ztmm.h"
+#include "text/zts6.h"
+
+#define ZC(set, index) static_cast<std::uint16_t>(((set) << 8) | (index))
+
+const std::uint8_t c60_max[ZT_NSETS] = {95,  242, 145, 88, 102, 255, 238, 229,
+                                        219, 119, 250, 63, 255, 196, 220};
+
+const std::uint16_t ztctlch60tab[0x1F] = {
+#include "text/tables/native_ctl.inc"
+};
+const std::uint16_t ztextch60tab[0x81] = {
+#include "text/tables/native_ext.inc"
+};
+const ZtUWordRange ztctlch60 = {0x01, 0x1F, ztctlch60tab};
+const ZtUWordRange ztextch60 = {0x7F, 0xFF, ztextch60tab};
+
+const ZtCaseRange ztcase60[15] = {
+    {26, 241},                                                     // 1 multinational
+    {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 69},  // 8 Greek
+    {0, 0},    {0, 199},                                           // 10 Cyrillic
+    {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0},
+};
+
+namespace {
+
+// Diacritics of the multinational set.  Acute, diaeresis and cedilla are the
+// native set's spacing accents; nothing in the native set names the other
+// four, so they take free indices of the set's low range.
+enum : std::uint8_t {
+    DIA_CIRCUMFLEX = 2,
+    DIA_GRAVE = 3,
+    DIA_TILDE = 5,
+    DIA_ACUTE = 6,
+    DIA_DIAERESIS = 7,
+    DIA_RING = 9,
+    DIA_CEDILLA = 17,
+};
+
+const ZtCmbPair f_ml1c[216] = {
+#include "text/tables/compose_ml1.inc"
+};
+// Every base of the set-1 pairs is an ASCII letter: no bit is set.
+const std::uint8_t f_ml1_cb60[(216 + 7) / 8] = {};
+const ZtCmbTable ml1_cmb = {216, 26, f_ml1c, f_ml1_cb60};
+// The Greek and Cyrillic tables are present but hold no pairs: none of their
+// letters is split or built here.
+const ZtCmbTable grk_cmb = {0, 0, nullptr, nullptr};
+const ZtCmbTable cyr_cmb = {0, 0, nullptr, nullptr};
+
+bool base_in_set(const ZtCmbTable& t, unsigned pos) {
+    return t.base_in_set && (t.base_in_set[pos / 8] & (0x80 >> (pos % 8)));
+}
+
+}  // namespace
+
+const ZtCmbTable* const f_car60_c[max_car60_size] = {
+    nullptr,  &ml1_cmb, nullptr,  nullptr, nullptr, nullptr, nullptr, nullptr,
+    &grk_cmb, nullptr,  &cyr_cmb, nullptr, nullptr, nullptr, nullptr};
+
+// ---------------------------------------------------------------------------
+// Single characters
+
+int ZtCh6Getzt(std::uint8_t native, ZtChar* out) {
+    ZtChar c;
+    if (native >= 0x20 && native <= 0x7E) {
+        c = native;
+    } else if (native < 0x20) {
+        c = ZttblLookupUWord(&ztctlch60, native);
+    } else {
+        c = ZttblLookupUWord(&ztextch60, native);
+    }
+    if (out) *out = c;
+    return c == ZTCHAR_NONE ? 1 : 0;
+}
+
+int ZtCh6Getnative(ZtChar c, std::uint8_t* out) {
+    std::uint8_t b;
+    if (c < 256) {
+        b = static_cast<std::uint8_t>(c);
+    } else {
+        // the upper half first: 4:5 and 4:6 also sit on control bytes
+        // (0xFF is also the lookup's "missing": byte 0xFF itself is told
+        // apart by its entry)
+        b = ZttblLookupUWordToByte(&ztextch60, c);
+        if (b == 0xFF && ztextch60tab[0xFF - 0x7F] != c) {
+            b = ZttblLookupUWordToByte(&ztctlch60, c);
+            if (b == 0xFF) return 1;
+        }
+    }
+    if (out) *out = b;
+    return 0;
+}
+
+namespace {
+const ZtCaseRange* case_range(ZtChar c) {
+    unsigned set = ZtCharSet(c);
+    if (set < 1 || set > 15) return nullptr;
+    const ZtCaseRange& r = ztcase60[set - 1];
+    unsigned i = ZtCharIndex(c);
+    if (r.last == 0 || i < r.first || i > r.last) return nullptr;
+    return &r;
+}
+}  // namespace
+
+ZtChar ZtCh6Upper(ZtChar c) {
+    if (c < 256) return (c >= 'a' && c <= 'z') ? static_cast<ZtChar>(c - 32) : c;
+    return case_range(c) ? static_cast<ZtChar>(c & ~1u) : c;
+}
+
+ZtChar ZtCh6Lower(ZtChar c) {
+    if (c < 256) return (c >= 'A' && c <= 'Z') ? static_cast<ZtChar>(c + 32) : c;
+    return case_range(c) ? static_cast<ZtChar>(c | 1u) : c;
+}
+
+int ZtCh6Isztc(ZtChar c) {
+    const unsigned set = ZtCharSet(c);
+    const int index = ZtCharIndex(c);
+    if (set >= ZT_USER_SET) return 1;
+    if (set == 0) return index - 32 >= 95 ? 1 : 0;
+    if (set < ZT_NSETS) return index >= c60_max[set] ? 1 : 0;
+    // Sets 15 to 35 are not defined: none of their indices is a character of
+    // the suite's sets, as for an index beyond a set's count.
+    if (set < 36) return 1;
+    return index > 187 ? 1 : 0;
+}
+
+int ZtCh6Brkcar(ZtChar c, ZtChar* base, ZtChar* diacritic) {
+    const unsigned set = ZtCharSet(c);
+    if (set >= static_cast<unsigned>(max_car60_size) || !f_car60_c[set]) return 1;
+    const ZtCmbTable& t = *f_car60_c[set];
+    const unsigned i = ZtCharIndex(c);
+    if (!t.pairs || i < t.first || i - t.first >= t.count) return 1;
+    const unsigned pos = i - t.first;
+    const ZtCmbPair& p = t.pairs[pos];
+    if (p.base == 0xFF && p.diacritic == 0xFF) return 1;
+    if (base) *base = ZtMakeChar(base_in_set(t, pos) ? set : 0, p.base);
+    if (diacritic) *diacritic = ZtMakeChar(set, p.diacritic);
+    return 0;
+}
+
+int ZtCh6Cmbcar(ZtChar* out, ZtChar base, ZtChar diacritic) {
+    const unsigned set = base < 256 ? 1u : ZtCharSet(base);
+    if (set >= static_cast<unsigned>(max_car60_size) || !f_car60_c[set]) return 1;
+    const ZtCmbTable& t = *f_car60_c[set];
+    if (!t.pairs) return 1;
+    const std::uint8_t b = ZtCharIndex(base);
+    const std::uint8_t d = ZtCharIndex(diacritic);
+    for (unsigned n = 0; n < t.count; ++n) {
+        const ZtCmbPair& p = t.pairs[n];
+        if (p.base == 0xFF && p.diacritic == 0xFF) continue;
+        if (p.base == b && (p.diacritic & 0x7F) == d) {
+            if (out) *out = ZtMakeChar(set, t.first + n);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// String translations
+
+namespace {
+
+// The output side of a translation: never writes past room - 1, and keeps
+// the last byte for the terminator.
+struct Out {
+    std::uint8_t* buf;  // null: only count
+    std::size_t limit;
+    std::size_t n = 0;
+    bool fits(std::size_t k) const { return n + k <= limit; }
+    void put(std::uint8_t b) {
+        if (buf) buf[n] = b;
+        ++n;
+    }
+};
+
+const std::uint8_t kTabGroup[12] = {0xE0, 0x11, 0x0C, 0x00, 0x00, 0x00,
+                                    0x00, 0x00, 0x00, 0x0C, 0x00, 0xE0};
+
+// The native byte of one S6 one-byte code: -1 when it produces nothing.
+int native_of_code(std::uint8_t b) {
+    if (b == 0x80 || b == 0x81) return ' ';
+    if (b >= 0x82 && b <= 0x85) return '-';
+    switch (b) {
+        case 0xB9:
+        case 0xBB:
+        case 0xBC:
+        case 0xCB:
+        case 0xCC:
+        case 0xCE:
+        case 0xCF:
+            return 0x0A;
+        case 0xB6:
+        case 0xB8:
+        case 0xBE:
+        case 0xBF:
+        case 0xC2:
+        case 0xC4:
+        case 0xC5:
+        case 0xC6:
+        case 0xC9:
+            return -1;
+        default:
+            break;
+    }
+    if (b <= 0xB3) return -1;
+    return 0x0C;  // the rest of 0xB4 to 0xCD: page breaks
+}
+
+// The native byte of an extended character.  A character whose native form
+// would be the zero byte (0:0) would end the native text early, so it takes
+// the substitute as well.
+std::uint8_t native_of_char(ZtChar c, std::uint8_t substitute) {
+    std::uint8_t b;
+    if (ZtCh6Getnative(c, &b) != 0 || b == 0) return substitute;
+    return b;
+}
+
+// S6 into native; counts only when out.buf is null.
+std::size_t s6_to_native(const std::uint8_t* in, std::size_t inlen, Out& out) {
+    std::size_t i = 0;
+    while (i < inlen) {
+        const std::uint8_t b = in[i];
+        if (b == 0) break;
+        if (b <= 0x7F) {
+            if (!out.fits(1)) break;
+            out.put(b);
+            ++i;
+            continue;
+        }
+        if (b <= 0xCF) {
+            const int nb = native_of_code(b);
+            if (nb >= 0) {
+                if (!out.fits(1)) break;
+                out.put(static_cast<std::uint8_t>(nb));
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t len = ZtS6ElemLen(in + i, inlen - i);
+        if (len == 0) break;  // reaches past the input, or is malformed
+        if (b == 0xE0 || b == 0xF0) {
+            const std::uint8_t nb = b == 0xE0
+                                        ? std::uint8_t{0x09}
+                                        : native_of_char(ZtMakeChar(in[i + 2], in[i + 1]), '*');
+            if (!out.fits(1)) break;
+            out.put(nb);
+        }
+        i += len;
+    }
+    return i;
+}
+
+void finish(Out& out, std::uint16_t* length, std::size_t consumed, std::uint16_t* size) {
+    if (out.buf && *size > 0) out.buf[out.n] = 0;
+    *length = static_cast<std::uint16_t>(consumed);
+    *size = static_cast<std::uint16_t>(out.n);
+}
+
+std::size_t w6_to_native(const std::uint8_t* ws, std::size_t inlen, Out& out) {
+    std::size_t i = 0;
+    for (; i + 2 <= inlen; i += 2) {
+        const unsigned v = ws[i] | (ws[i + 1] << 8);
+        if (v == 0) break;
+        int nb;
+        if (v < 128) {
+            nb = static_cast<int>(v);
+        } else if (v >= 255) {
+            nb = native_of_char(static_cast<ZtChar>(v), '?');
+        } else if (v == 128 || v == 129) {
+            nb = ' ';
+        } else if (v == 132) {
+            nb = '-';
+        } else {
+            continue;
+        }
+        if (!out.fits(1)) break;
+        out.put(static_cast<std::uint8_t>(nb));
+    }
+    return i;
+}
+
+}  // namespace
+
+ZtioResult ZtxltNativeTo6(const char* native, std::uint16_t* length, std::uint8_t* s6,
+                          std::uint16_t* size) {
+    if (!length || !size) return ZT_OK;
+    if (!native || !s6 || *size == 0) {
+        *length = 0;
+        if (s6 && *size > 0) s6[0] = 0;
+        *size = 0;
+        return ZT_OK;
+    }
+    const auto* in = reinterpret_cast<const std::uint8_t*>(native);
+    Out out{s6, static_cast<std::size_t>(*size) - 1};
+    std::size_t i = 0;
+    for (; i < *length; ++i) {
+        const std::uint8_t b = in[i];
+        if (b == 0) break;
+        if (b >= 0x20 && b <= 0x7F) {
+            if (!out.fits(1)) break;
+            out.put(b);
+        } else if (b == 0x09) {
+            if (!out.fits(sizeof kTabGroup)) break;
+            for (std::uint8_t t : kTabGroup) out.put(t);
+        } else if (b == 0x0A || b == 0x0C) {
+            if (!out.fits(1)) break;
+            out.put(b == 0x0A ? 0xCC : 0xC8);
+        } else if (b >= 0x80) {
+            ZtChar c = 0;
+            ZtCh6Getzt(b, &c);
+            if (!out.fits(4)) break;
+            out.put(0xF0);
+            out.put(ZtCharIndex(c));
+            out.put(ZtCharSet(c));
+            out.put(0xF0);
+        }
+        // other control bytes are dropped
+    }
+    finish(out, length, i, size);
+    return ZT_OK;
+}
+
+ZtioResult Ztxlt6ToNative(const std::uint8_t* s6, std::uint16_t* length, char* native,
+                          std::uint16_t* size) {
+    if (!length || !size) return ZT_OK;
+    if (!s6 || !native || *size == 0) {
+        *length = 0;
+        if (native && *size > 0) native[0] = 0;
+        *size = 0;
+        return ZT_OK;
+    }
+    Out out{reinterpret_cast<std::uint8_t*>(native), static_cast<std::size_t>(*size) - 1};
+    const std::size_t consumed = s6_to_native(s6, *length, out);
+    finish(out, length, consumed, size);
+    return ZT_OK;
+}
+
+ZtioResult ZtxltW6ToNative(const std::uint8_t* ws6, std::uint16_t* length, char* native,
+                           std::uint16_t* size) {
+    if (!length || !size) return ZT_OK;
+    if (!ws6 || !native || *size == 0) {
+        *length = 0;
+        if (native && *size > 0) native[0] = 0;
+        *size = 0;
+        return ZT_OK;
+    }
+    Out out{reinterpret_cast<std::uint8_t*>(native), static_cast<std::size_t>(*size) - 1};
+    const std::size_t consumed = w6_to_native(ws6, *length, out);
+    finish(out, length, consumed, size);
+    return ZT_OK;
+}
+
+ZtioResult Ztxlt6ToNative_Hdl(char** handle, const std::uint8_t* s6) {
+    if (!handle) return ZTXLT_ERR_NOMEM;
+    *handle = nullptr;
+    if (!s6) return ZTXLT_ERR_NOMEM;
+    // The display length undercounts tabs, returns and page breaks, which
+    // take no column but one native byte each: take whichever is larger, so
+    // the whole string is converted.
+    Out count{nullptr, 0xFFFF};
+    s6_to_native(s6, 0xFFFF, count);
+    std::uint32_t need = ZtS6DispStrLen(s6);
+    if (count.n > need) need = static_cast<std::uint32_t>(count.n);
+    void* block = nullptr;
+    if (!ZtmmAllocLocked_(need + 2, &block)) return ZTXLT_ERR_NOMEM;
+    std::uint16_t len = 0xFFFF;
+    std::uint16_t size = static_cast<std::uint16_t>(need + 2);
+    Ztxlt6ToNative(s6, &len, static_cast<char*>(block), &size);
+    *handle = static_cast<char*>(block);
+    return ZT_OK;
+}
+
+ZtioResult ZtxltW6ToNative_Hdl(char** handle, const std::uint8_t* ws6) {
+    if (!handle) return ZTXLT_ERR_NOMEM;
+    *handle = nullptr;
+    if (!ws6) return ZTXLT_ERR_NOMEM;
+    const std::uint32_t bytes = ZtWS6StrLen(ws6);
+    void* block = nullptr;
+    if (!ZtmmAllocLocked_(bytes / 2 + 2, &block)) return ZTXLT_ERR_NOMEM;
+    std::uint16_t len = 0xFFFF;
+    std::uint16_t size = static_cast<std::uint16_t>(bytes / 2 + 2);
+    ZtxltW6ToNative(ws6, &len, static_cast<char*>(block), &size);
+    *handle = static_cast<char*>(block);
+    return ZT_OK;
+}
