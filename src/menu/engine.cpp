@@ -307,7 +307,7 @@ void MenuEngine::addrec() {
     MenuItem* item = new_item();
     link_item(item);
     if (chr_ver) {
-        item->text = " . ";
+        item->text = kLetterPrefix;
         item->text.append(line_info.view());
         if (front_end) front_end->mnemonic();
     } else {
@@ -380,7 +380,7 @@ StopRequest MenuEngine::read_file() {
             link_item(item);
             ++item_cnt;
             if (chr_ver && !records) {
-                item->text = " . ";
+                item->text = kLetterPrefix;
                 item->text.append(text);
                 if (front_end) front_end->mnemonic();
             } else {
@@ -427,7 +427,7 @@ void MenuEngine::chr_in_put(int, char**) {
     ip_flg = 1;
 }
 
-// Items past the 31st keep their " . " without a letter: they cannot be
+// Items past the 31st keep their blank without a letter: they cannot be
 // chosen by letter.
 void MenuEngine::chr_mnemonic() {
     if (info_ptr == nullptr || info_ptr->text.empty()) return;

@@ -106,6 +106,9 @@ inline constexpr char kTogEnd = 2;
 
 // Mnemonic letters of the character front end, in the order handed out.
 inline constexpr std::string_view kMnemonics = "123456789abdefgijklmnqrstuvwxyz";
+// What precedes a lettered item's value: two blanks, a dot and a blank; the
+// letter replaces the first blank ("1 . A").
+inline constexpr std::string_view kLetterPrefix = "  . ";
 
 class MenuEngine {
   public:

@@ -1,0 +1,75 @@
+// The menu description parser over arbitrary bytes: the input is written as
+// a menu file and run through parsing, completion, the checks and the
+// result files, in both front ends' forms.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "menu/engine.h"
+
+namespace {
+
+// Stands in for the graphical front end: plain items, no letters.
+class PlainFrontEnd : public CharFrontEnd {
+  public:
+    using CharFrontEnd::CharFrontEnd;
+    void multi_select() override { engine_.addrec(); }
+    void single_select() override { engine_.addrec(); }
+    void mnemonic() override {}
+};
+
+void put(const char* path, const std::string& bytes) {
+    std::FILE* fp = std::fopen(path, "wb");
+    if (!fp) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), fp);
+    std::fclose(fp);
+}
+
+void run(const uint8_t* data, size_t size, bool gui) {
+    put("shared/m_f", std::string(reinterpret_cast<const char*>(data), size));
+    MessageLog log;
+    MenuEngine eng(log);
+    CharFrontEnd chr(eng);
+    PlainFrontEnd plain(eng);
+    eng.front_end = gui ? static_cast<FrontEnd*>(&plain) : &chr;
+    eng.chr_ver = gui ? 0 : 1;
+    eng.gui_ver = gui ? 1 : 0;
+    if (!gui) eng.chr_default_labels();
+    eng.set_menu_name(gui ? "prnt" : "f");
+    if (gui) std::rename("shared/m_f", "shared/m_prnt");
+    char a0[] = "ztinst", a1[] = "f", a2[] = "10110";
+    char* argv[] = {a0, a1, a2, nullptr};
+    if (eng.process(3, argv)) return;
+    eng.update1(3, argv);
+    eng.infostr = eng.newtrms.view();
+    eng.check_err();
+    eng.check_warn();
+    for (const MenuItem* p = eng.info_beg; p; p = p->next) eng.ck_prs(p);
+    eng.do_all(1);
+    eng.out_put();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char tmpl[] = "/tmp/fuzz_menu_file.XXXXXX";
+    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+    mkdir("shared", 0777);
+    // List files the seeds name.
+    put("l_plain", "Alpha\x12\n-Other\x12\n");
+    put("l_prs", "header\x05\nLaser\x12\nshort category\x12\n\x05\nInk\x12\nc\x12\n");
+    put("l_trs", "hdr\x05\nVT 100\x12\n1\x12\nvt100\x12\nvt100\x12\nt\x12\nA\rB\x12\ng\x12\n");
+    mkdir("trs", 0777);
+    put("trs/vt100.trs", "x");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    run(data, size, false);
+    run(data, size, true);
+    return 0;
+}
