@@ -59,10 +59,13 @@ class Out {
 };
 
 const char* archive = nullptr;
+bool archive_regular = false;
 
+// A failed run leaves no half-written archive behind; only a regular file
+// is ever removed (never a device named as the archive).
 int give_up(int fd) {
     if (fd >= 0) ::close(fd);
-    ::unlink(archive);
+    if (archive_regular) ::unlink(archive);
     return 1;
 }
 
@@ -86,13 +89,27 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    int afd = ::open(archive, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (afd < 0) {
+    // Emptied only once it is known that no file to be stored is the
+    // archive itself.
+    int afd = ::open(archive, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct stat ast {};
+    if (afd < 0 || ::fstat(afd, &ast) != 0) {
         std::fprintf(stderr, "Error opening %s\n", archive);
         return 1;
     }
-    struct stat ast {};
-    ::fstat(afd, &ast);
+    for (int i = 2; i < argc; ++i) {
+        struct stat st {};
+        if (::stat(argv[i], &st) == 0 && st.st_dev == ast.st_dev && st.st_ino == ast.st_ino) {
+            std::fprintf(stderr, "%s: %s is the archive itself\n", argv[0], argv[i]);
+            ::close(afd);
+            return 1;
+        }
+    }
+    archive_regular = S_ISREG(ast.st_mode);
+    if (archive_regular && ::ftruncate(afd, 0) != 0) {
+        std::fprintf(stderr, "Error opening %s\n", archive);
+        return give_up(afd);
+    }
     Out out(afd);
     std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
     for (int i = 2; i < argc; ++i) {

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""End-to-end checks of pakx and pakc on real files.
+
+usage: e2e_pakx.py BINDIR
+"""
+import os
+import random
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pfixture import archive, member  # noqa: E402
+
+BIN = os.path.abspath(sys.argv[1])
+PAKX = os.path.join(BIN, "pakx")
+PAKC = os.path.join(BIN, "pakc")
+BELL = "\a"
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def run(*args, cwd=None):
+    p = subprocess.run(list(args), capture_output=True, cwd=cwd, timeout=120)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def files(d, skip=("arc",)):
+    return sorted(n for n in os.listdir(d) if n not in skip)
+
+
+STD = [("a", b"alpha\n"), ("b", b"bravo bravo\n"), ("empty", b""), ("c", b"charlie" * 300)]
+
+
+def t_usage_and_open(d):
+    rc, out, err = run(PAKX, cwd=d)
+    check((rc, out, err) == (1, "", "usage: %s archive_file [-v] [filename...] [-r [orig_filename new_filename]...]\n" % PAKX),
+          "usage: %r %r %r" % (rc, out, err))
+    rc, out, err = run(PAKX, "nosuch", cwd=d)
+    check((rc, err) == (1, "Error opening nosuch\n"), "missing archive: %r %r" % (rc, err))
+
+
+def t_extract_all(d):
+    write(os.path.join(d, "arc"), archive(*STD))
+    rc, out, err = run(PAKX, "arc", cwd=d)
+    check((rc, out, err) == (0, "", ""), "extract all: %r %r %r" % (rc, out, err))
+    for name, data in STD:
+        check(read(os.path.join(d, name)) == data, "extract all wrote %s" % name)
+    for name, _ in STD:
+        os.unlink(os.path.join(d, name))
+    rc, out, err = run(PAKX, "arc", "-v", cwd=d)
+    check((rc, out) == (0, "a 6\nb 12\nempty 0\nc 2100\n"), "verbose list: %r %r" % (rc, out))
+    # Two members of one name: both written, the second last.
+    write(os.path.join(d, "arc"), archive(("dup", b"first"), ("x", b"x"), ("dup", b"second")))
+    rc, out, err = run(PAKX, "arc", "-v", cwd=d)
+    check(rc == 0 and out == "dup 5\nx 1\ndup 6\n" and read(os.path.join(d, "dup")) == b"second",
+          "duplicates in extract all: %r %r" % (rc, out))
+    # An empty archive extracts nothing.
+    write(os.path.join(d, "arc"), b"")
+    for n in files(d):
+        os.unlink(os.path.join(d, n))
+    rc, out, err = run(PAKX, "arc", cwd=d)
+    check((rc, out, err, files(d)) == (0, "", "", []), "empty archive")
+
+
+def t_named(d):
+    write(os.path.join(d, "arc"), archive(("dup", b"first"), *STD, ("dup", b"second")))
+    cases = [
+        (["c", "a"], 0, "", "", {"a": b"alpha\n", "c": b"charlie" * 300}),
+        (["-v", "dup", "empty"], 0, "dup 5\nempty 0\n", "", {"dup": b"first", "empty": b""}),
+        (["a", "-v", "b"], 0, "b 12\n", "", {"a": b"alpha\n", "b": b"bravo bravo\n"}),
+        (["-r", "a", "x"], 0, "", "", {"x": b"alpha\n"}),
+        (["-v", "-r", "a", "x"], 0, "x 6\n", "", {"x": b"alpha\n"}),
+        (["a", "-r", "b", "x"], 0, "", "", {"a": b"alpha\n", "x": b"bravo bravo\n"}),
+        (["-r"], 0, "", "", {}),
+        (["-r", "a", "-v"], 0, "", "", {"-v": b"alpha\n"}),
+        (["a", "a"], 0, "", "", {"a": b"alpha\n"}),
+        (["nope", "b"], 99, "", BELL + "Couldn't find nope in archive\n", {"b": b"bravo bravo\n"}),
+        (["-r", "nope", "n", "c", "cc"], 99, "", BELL + "Couldn't find nope in archive\n",
+         {"cc": b"charlie" * 300}),
+        (["A"], 99, "", BELL + "Couldn't find A in archive\n", {}),
+        (["a", "-r", "b"], 1, "", "Error opening b\n", {"a": b"alpha\n"}),
+    ]
+    for args, rc_want, out_want, err_want, want in cases:
+        for n in files(d):
+            os.unlink(os.path.join(d, n))
+        rc, out, err = run(PAKX, "arc", *args, cwd=d)
+        got = {n: read(os.path.join(d, n)) for n in files(d)}
+        check((rc, out, err, got) == (rc_want, out_want, err_want, want),
+              "named %r: %r %r %r %r" % (args, rc, out, err, sorted(got)))
+    # A missing member removes a file of its name; the archive is read once
+    # for all names, in order of the arguments.
+    write(os.path.join(d, "nope"), b"stale")
+    rc, _, _ = run(PAKX, "arc", "nope", cwd=d)
+    check(rc == 99 and not os.path.exists(os.path.join(d, "nope")), "missing member leaves a file")
+
+
+def t_unsafe_names(d):
+    sub = os.path.join(d, "work")
+    os.mkdir(sub)
+    os.mkdir(os.path.join(sub, "dir"))
+    arc = archive(("ok1", b"1"), ("", b"empty name"), ("/tmp/zt-pakx-abs", b"abs"),
+                  ("../escape", b"up"), ("dir/../../escape2", b"up2"), ("dir/..", b"dd"),
+                  ("esc\x1b[2J", b"odd but safe"), ("dir/ok2", b"2"))
+    write(os.path.join(d, "arc"), arc)
+    rc, out, err = run(PAKX, "../arc", "-v", cwd=sub)
+    check(rc == 1, "unsafe names status %r" % rc)
+    check(out == "ok1 1\nesc\x1b[2J 12\ndir/ok2 1\n", "unsafe names verbose %r" % out)
+    for bad in ("''", "'/tmp/zt-pakx-abs'", "'../escape'", "'dir/../../escape2'", "'dir/..'"):
+        check(bad in err, "no message naming %s: %r" % (bad, err))
+    check(err.count("\n") == 5, "one message per unsafe name: %r" % err)
+    check(not os.path.exists("/tmp/zt-pakx-abs") and not os.path.exists(os.path.join(d, "escape"))
+          and not os.path.exists(os.path.join(d, "escape2")), "unsafe member written")
+    check(read(os.path.join(sub, "ok1")) == b"1" and read(os.path.join(sub, "dir/ok2")) == b"2",
+          "safe members around unsafe ones")
+    # Named on the command line, the name is the user's own choice.
+    rc, out, err = run(PAKX, "../arc", "-r", "../escape", "fine", cwd=sub)
+    check(rc == 0 and read(os.path.join(sub, "fine")) == b"up", "named unsafe member: %r %r" % (rc, err))
+
+
+def t_damaged(d):
+    good = archive(("a", b"alpha"))
+    cases = [
+        ("cut data", good + member("b", b"0123456789")[:-4], 1, {"a": b"alpha", "b": b"012345"}),
+        ("bad size", good + member("b", b"xx", size="2x") + member("c", b"c"), 1, {"a": b"alpha"}),
+        ("negative size", good + member("b", b"", size="-3"), 1, {"a": b"alpha"}),
+        ("blank size", good + member("b", b"", size=""), 1, {"a": b"alpha"}),
+        ("no size line", good + b"b\n", 1, {"a": b"alpha"}),
+        ("name without newline", good + b"trailing", 1, {"a": b"alpha"}),
+        ("padded size", good + member("b", b"bb", size=" 0002") + member("c", b"c"), 0,
+         {"a": b"alpha", "b": b"bb", "c": b"c"}),
+        ("long size", good + member("b", b"12", size="000000000002"), 0, {"a": b"alpha", "b": b"12"}),
+        ("long name", member("n" * 250, b"x") + good, 0, {"n" * 250: b"x", "a": b"alpha"}),
+        ("huge name line", b"n" * 10000 + b"\n1\nx" + good, 1, {}),
+    ]
+    for what, data, rc_want, want in cases:
+        for n in files(d):
+            os.unlink(os.path.join(d, n))
+        write(os.path.join(d, "arc"), data)
+        rc, out, err = run(PAKX, "arc", cwd=d)
+        got = {n: read(os.path.join(d, n)) for n in files(d)}
+        check(rc == rc_want and got == want and (rc == 0) == (err == ""),
+              "%s: %r %r %r" % (what, rc, err, sorted(got)))
+        if rc_want == 1:
+            check("arc" in err, "%s: message does not name the archive: %r" % (what, err))
+    # Names longer than 298 bytes are taken whole.
+    long_name = "s" * 150 + "/" + "n" * 200
+    os.mkdir(os.path.join(d, "s" * 150))
+    write(os.path.join(d, "arc"), archive((long_name, b"deep"), ("a", b"alpha")))
+    rc, out, err = run(PAKX, "arc", cwd=d)
+    check(rc == 0 and read(os.path.join(d, long_name)) == b"deep", "351-byte name: %r %r" % (rc, err))
+    shutil.rmtree(os.path.join(d, "s" * 150))
+    # Named extraction of a member cut short keeps what there is, status 1.
+    write(os.path.join(d, "arc"), good + member("b", b"0123456789")[:-4])
+    rc, out, err = run(PAKX, "arc", "-r", "b", "bb", "a", "a2", cwd=d)
+    check(rc == 1 and read(os.path.join(d, "bb")) == b"012345" and read(os.path.join(d, "a2")) == b"alpha",
+          "named cut member: %r %r" % (rc, err))
+    # Damage before a wanted name: the name is missing, the damage reported, status 1.
+    write(os.path.join(d, "arc"), good + member("b", b"xx", size="zz") + member("c", b"c"))
+    rc, out, err = run(PAKX, "arc", "a", "c", cwd=d)
+    check(rc == 1 and "Couldn't find c in archive" in err and read(os.path.join(d, "a")) == b"alpha",
+          "named past damage: %r %r" % (rc, err))
+
+
+def t_outputs(d):
+    arc = archive(("a", b"alpha"), ("arc", b"would overwrite the archive"), ("b", b"bravo"))
+    write(os.path.join(d, "arc"), arc)
+    os.symlink("arc", os.path.join(d, "link"))
+    rc, out, err = run(PAKX, "arc", cwd=d)
+    check(rc == 1 and read(os.path.join(d, "arc")) == arc and "arc" in err, "member over the archive: %r %r" % (rc, err))
+    check(read(os.path.join(d, "b")) == b"bravo", "members after the refused one")
+    for args in (["-r", "a", "arc"], ["-r", "a", "link"], ["-r", "nope", "./arc"]):
+        rc, out, err = run(PAKX, "arc", *args, "b", cwd=d)
+        check(rc == 1 and read(os.path.join(d, "arc")) == arc and os.path.islink(os.path.join(d, "link")),
+              "named over the archive %r: %r %r" % (args, rc, err))
+    # A failed write is reported, the rest still extracted.
+    rc, out, err = run(PAKX, "arc", "-r", "a", "/dev/full", "b", "bb", cwd=d)
+    check((rc, err) == (1, "Error writing /dev/full\n") and read(os.path.join(d, "bb")) == b"bravo",
+          "full disk: %r %r" % (rc, err))
+    # A missing member whose output is a device does not remove the device.
+    rc, out, err = run(PAKX, "arc", "-r", "nope", "/dev/null", cwd=d)
+    check(rc == 99 and os.path.exists("/dev/null"), "device output of a missing member")
+    # An output that cannot be opened stops at once.
+    write(os.path.join(d, "arc2"), archive(("a", b"1"), ("nodir/x", b"2"), ("c", b"3")))
+    for n in ("a", "b", "bb"):
+        if os.path.exists(os.path.join(d, n)):
+            os.unlink(os.path.join(d, n))
+    rc, out, err = run(PAKX, "arc2", cwd=d)
+    check((rc, err) == (1, "Error opening nodir/x\n") and os.path.exists(os.path.join(d, "a"))
+          and not os.path.exists(os.path.join(d, "c")), "unopenable output: %r %r" % (rc, err))
+    rc, out, err = run(PAKX, "arc2", "a", "-r", "c", "nodir/y", "a", "z", cwd=d)
+    check((rc, err) == (1, "Error opening nodir/y\n") and not os.path.exists(os.path.join(d, "z")),
+          "unopenable named output: %r %r" % (rc, err))
+
+
+def t_pakc_round_trip(d):
+    src = os.path.join(d, "src")
+    os.makedirs(os.path.join(src, "sub"))
+    rnd = random.Random(4)
+    names = []
+    for i in range(60):
+        n = ("sub/f%d" if i % 3 == 0 else "f%d") % i
+        size = rnd.choice([0, 1, 17, 4095, 4096, 4097, rnd.randint(0, 9000)])
+        write(os.path.join(src, n), bytes(rnd.getrandbits(8) for _ in range(size)))
+        names.append(n)
+    names.append("sub/f0")  # twice: both stored
+    rc, out, err = run(PAKC, "../arc", *names, cwd=src)
+    check((rc, err) == (0, ""), "pakc: %r %r" % (rc, err))
+    dst = os.path.join(d, "dst")
+    os.makedirs(os.path.join(dst, "sub"))
+    rc, out, err = run(PAKX, "../arc", "-v", cwd=dst)
+    check(rc == 0 and out.count("\n") == len(names), "pakx of pakc archive: %r %r" % (rc, err))
+    for n in names:
+        check(read(os.path.join(src, n)) == read(os.path.join(dst, n)), "round trip %s" % n)
+    arc_before = read(os.path.join(d, "arc"))
+    for args in (["../arc2", "f1", "/etc/passwd"], ["../arc2", "f1", "../x"], ["../arc2", "f1", "nosuch"],
+                 ["../arc2", "f1", "sub"], ["../arc"] + [names[0], "../arc"]):
+        rc, out, err = run(PAKC, *args, cwd=src)
+        check(rc == 1 and err != "" and not os.path.exists(os.path.join(d, "arc2")),
+              "pakc refuses %r: %r %r" % (args, rc, err))
+    check(read(os.path.join(d, "arc")) == arc_before, "pakc emptied an archive it also had to store")
+    rc, out, err = run(PAKC, "../arc3", "f1", cwd=src)
+    rc2, _, _ = run(PAKC, "/dev/full", "f1", cwd=src)
+    check(rc == 0 and rc2 == 1, "pakc to a full disk")
+    rc, out, err = run(PAKC, cwd=src)
+    check(rc == 1 and err.startswith("usage: "), "pakc usage")
+
+
+def main():
+    tests = [v for k, v in sorted(globals().items()) if k.startswith("t_")]
+    for t in tests:
+        d = tempfile.mkdtemp(prefix="zt-e2e-")
+        try:
+            t(d)
+        except Exception as e:
+            check(False, "%s raised %r" % (t.__name__, e))
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
+    # Devices named as outputs must still be devices.
+    for dev in ("/dev/null", "/dev/full"):
+        check(stat.S_ISCHR(os.stat(dev).st_mode), "%s is no longer a device" % dev)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

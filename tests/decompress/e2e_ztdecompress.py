@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""End-to-end checks of ztdecompress and ztcompress on real files.
+
+usage: e2e_ztdecompress.py BINDIR
+"""
+import os
+import random
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zfixture import PREFIX, Lit, Ref, decode, header, stream  # noqa: E402
+
+BIN = os.path.abspath(sys.argv[1])
+DEC = os.path.join(BIN, "ztdecompress")
+COMP = os.path.join(BIN, "ztcompress")
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def run(*args, cwd=None, user=None):
+    cmd = list(args)
+    if user is not None:
+        cmd = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + cmd
+    p = subprocess.run(cmd, capture_output=True, cwd=cwd, timeout=120)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def write(path, data, mode=0o644):
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, mode)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+def text_like(n, seed):
+    rnd = random.Random(seed)
+    words = [b"install ", b"printer ", b"shared/m_", b"the ", b"\n", b"    ",
+             b"config=", b"0x1F ", b"lp ", b"destination "]
+    out = bytearray()
+    while len(out) < n:
+        out += rnd.choice(words)
+        if rnd.random() < 0.05:
+            out += bytes(rnd.getrandbits(8) for _ in range(rnd.randint(1, 40)))
+    return bytes(out[:n])
+
+
+def t_usage(d):
+    usage = "Usage:  ztdecompress infile outfile\n"
+    for args in ([], ["a"], ["-s"], ["-s", "a"]):
+        rc, out, err = run(DEC, *args, cwd=d)
+        check((rc, out) == (1, usage), "usage with %r: %r %r" % (args, rc, out))
+    rc, out, _ = run(COMP, cwd=d)
+    check(rc == 1 and out.startswith("Usage:  ztcompress"), "ztcompress usage")
+
+
+def t_stat_and_empty(d):
+    rc, out, _ = run(DEC, "nosuch", "out", cwd=d)
+    check((rc, out) == (1, "Couldn't stat file: nosuch\n"), "missing input: %r %r" % (rc, out))
+    write(os.path.join(d, "empty"), b"")
+    rc, out, _ = run(DEC, "empty", "out", cwd=d)
+    check((rc, out) == (0, ""), "empty input status")
+    check(not os.path.exists(os.path.join(d, "out")), "empty input makes no output")
+
+
+def t_not_compressed(d):
+    cases = [b"plain text, not compressed\n" * 3, PREFIX[:15], b"x", PREFIX[:8] + b"\x12\x11" + PREFIX[10:],
+             b"\xffZTc" + PREFIX[4:] + b"data"]
+    for i, data in enumerate(cases):
+        write(os.path.join(d, "in"), data, 0o640)
+        write(os.path.join(d, "out"), b"old output")
+        rc, out, _ = run(DEC, "in", "out", cwd=d)
+        check((rc, out) == (2, "\nThe file 'in' is not a ZT Compressed file.\n"),
+              "not compressed %d: %r %r" % (i, rc, out))
+        check(not os.path.exists(os.path.join(d, "out")), "not compressed %d leaves no output" % i)
+        check(mode(os.path.join(d, "in")) == 0o640, "not compressed %d keeps input bits" % i)
+        rc, out, _ = run(DEC, "-s", "in", "out", cwd=d)
+        check((rc, out) == (2, ""), "silent not compressed %d: %r %r" % (i, rc, out))
+        check(not os.path.exists(os.path.join(d, "out")), "silent %d leaves no output" % i)
+    # The output name is never handed to a shell.
+    write(os.path.join(d, "in"), b"not compressed")
+    rc, out, _ = run(DEC, "-s", "in", "o; touch pwned", cwd=d)
+    check(rc == 2 and not os.path.exists(os.path.join(d, "pwned")), "output name reached a shell")
+    check(not os.path.exists(os.path.join(d, "o; touch pwned")), "odd output name not removed")
+    # A device given as output is not removed.
+    rc, _, _ = run(DEC, "-s", "in", "/dev/null", cwd=d)
+    check(rc == 2 and os.path.exists("/dev/null") and stat.S_ISCHR(os.stat("/dev/null").st_mode),
+          "/dev/null survived")
+
+
+def t_unreadable_header(d):
+    # A directory passes stat with a non-zero size but reads nothing.
+    sub = os.path.join(d, "adir")
+    os.mkdir(sub)
+    rc, out, _ = run(DEC, "-s", "adir", "out", cwd=d)
+    check((rc, out) == (1, "\nCouldn't read from the file: adir. NOT SUCCESSFUL\n"),
+          "unreadable header: %r %r" % (rc, out))
+    check(not os.path.exists(os.path.join(d, "out")), "unreadable header leaves no output")
+
+
+def t_hand_streams(d):
+    cases = [
+        ("header only", b"", b""),
+        ("eight literals", bytes([0xFF]) + b"abcdefgh", b"abcdefgh"),
+        ("zeros of the ring end", stream(Ref(4078, 3)), b"\0\0\0"),
+        ("blanks of the ring start", stream(Ref(0, 18)), b" " * 18),
+        ("run", stream(Lit(b"ab"), Ref(4078, 18)), b"ab" * 10),
+        ("ends inside a reference", stream(Lit(b"xyz"), Ref(5, 3))[:-1], b"xyz"),
+        ("ends inside a group", stream(*[Lit(b"q")] * 5), b"qqqqq"),
+        ("whole ring back", stream(Lit(bytes(range(256)) * 16), Ref(4078, 4)), None),
+    ]
+    for what, body, want in cases:
+        data = header(middle=b"\xde\xad\xbe\xef", tail=b"\x01\x02\x03\x04\x05\x06") + body
+        write(os.path.join(d, "in"), data)
+        rc, out, _ = run(DEC, "in", "out", cwd=d)
+        got = read(os.path.join(d, "out")) if os.path.exists(os.path.join(d, "out")) else None
+        if want is None:
+            want = decode(body)
+        check(rc == 0 and out == "" and got == want, "stream %s: %r %r %r" % (what, rc, out, got and got[:40]))
+
+
+def t_round_trips(d):
+    sizes = [0, 1, 2, 15, 16, 17, 18, 19, 35, 36, 37, 4077, 4078, 4095, 4096, 4097, 4114, 8192, 65537]
+    rnd = random.Random(1)
+    datas = []
+    for n in sizes:
+        datas.append(("random %d" % n, bytes(rnd.getrandbits(8) for _ in range(n))))
+        datas.append(("text %d" % n, text_like(n, n)))
+    datas.append(("blanks", b" " * 5000 + b"\0" * 5000))
+    datas.append(("random 1M", os.urandom(1 << 20)))
+    datas.append(("text 1M", text_like((1 << 20) + 3, 7)))
+    for what, data in datas:
+        src, z, back = (os.path.join(d, x) for x in ("src", "src.z", "back"))
+        write(src, data, 0o640)
+        rc, out, _ = run(COMP, src, z)
+        check(rc == 0 and out == "", "compress %s: %r %r" % (what, rc, out))
+        zdata = read(z)
+        check(zdata[:16] == PREFIX, "compress %s header" % what)
+        if len(data) <= 70000:
+            check(decode(zdata[16:]) == data, "plain decoder disagrees on %s" % what)
+        rc, out, _ = run(DEC, z, back)
+        got = read(back) if os.path.exists(back) else None
+        check(rc == 0 and got == data, "round trip %s: %r %r" % (what, rc, out))
+        check(mode(back) == 0o640 and mode(z) == 0o640, "round trip %s bits" % what)
+        for p in (src, z, back):
+            if os.path.exists(p):
+                os.unlink(p)
+    # Compressible data gets smaller.
+    data = text_like(1 << 20, 3)
+    write(os.path.join(d, "t"), data)
+    run(COMP, "t", "t.z", cwd=d)
+    check(os.path.getsize(os.path.join(d, "t.z")) < len(data) // 2, "text did not compress")
+
+
+def t_truncated(d):
+    data = text_like(50000, 5)
+    write(os.path.join(d, "t"), data)
+    run(COMP, "t", "t.z", cwd=d)
+    z = read(os.path.join(d, "t.z"))
+    for cut in (17, 18, 19, 100, len(z) // 2, len(z) - 1):
+        write(os.path.join(d, "cut"), z[:cut])
+        rc, out, _ = run(DEC, "cut", "out", cwd=d)
+        got = read(os.path.join(d, "out"))
+        check(rc == 0 and out == "" and got == decode(z[16:cut]) and data.startswith(got),
+              "stream cut at %d: %r %r" % (cut, rc, out))
+
+
+def t_modes(d):
+    z = os.path.join(d, "in.z")
+    for bits in (0o644, 0o600, 0o755, 0o444, 0o400, 0o200, 0o000, 0o4750, 0o1777):
+        write(os.path.join(d, "plain"), b"some bytes " * 100)
+        run(COMP, "plain", "in.z", cwd=d)
+        os.chmod(z, bits)
+        rc, out, _ = run(DEC, "in.z", "out", cwd=d)
+        check(rc == 0, "mode %o: status %r %r" % (bits, rc, out))
+        check(mode(z) == bits, "mode %o: input now %o" % (bits, mode(z)))
+        check(mode(os.path.join(d, "out")) == bits, "mode %o: output %o" % (bits, mode(os.path.join(d, "out"))))
+        os.chmod(os.path.join(d, "out"), 0o644)
+        os.unlink(os.path.join(d, "out"))
+
+
+def t_modes_as_owner(d):
+    """Run as an ordinary user who owns an input without its read bit."""
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        return
+    os.chmod(d, 0o777)
+    write(os.path.join(d, "plain"), b"owner cannot read this " * 50)
+    run(COMP, "plain", "in.z", cwd=d)
+    z = os.path.join(d, "in.z")
+    os.chown(z, 65534, 65534)
+    for bits in (0o200, 0o000, 0o020):
+        os.chmod(z, bits)
+        out_path = os.path.join(d, "o%o" % bits)
+        rc, out, _ = run(DEC, "in.z", out_path, cwd=d, user=65534)
+        check(rc == 0 and read(out_path) == b"owner cannot read this " * 50,
+              "unreadable-by-owner %o: %r %r" % (bits, rc, out))
+        check(mode(z) == bits and mode(out_path) == bits, "owner bits %o" % bits)
+    # While the run is on, the input holds only the owner's read bit more.
+    fifo = os.path.join(d, "fifo")
+    os.mkfifo(fifo)
+    os.chmod(fifo, 0o666)
+    os.chmod(z, 0o020)
+    p = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                          DEC, "in.z", fifo], cwd=d, stdout=subprocess.PIPE)
+    seen = None
+    for _ in range(200):
+        time.sleep(0.01)
+        if mode(z) != 0o020:
+            seen = mode(z)
+            break
+    with open(fifo, "rb") as f:
+        got = f.read()
+    p.wait(timeout=30)
+    check(seen == 0o420, "input during the run: %r" % (oct(seen) if seen is not None else None))
+    check(p.returncode == 0 and got == b"owner cannot read this " * 50, "decoding into a fifo")
+    check(mode(z) == 0o020 and stat.S_ISFIFO(os.stat(fifo).st_mode) and mode(fifo) == 0o666,
+          "bits after the fifo run")
+
+
+def t_failures(d):
+    write(os.path.join(d, "plain"), text_like(300000, 9), 0o640)
+    run(COMP, "plain", "in.z", cwd=d)
+    for prog, msg in ((DEC, "\nDecompression of file: in.z was NOT SUCCESSFUL\n"),
+                      (COMP, "\nCompression of file: in.z was NOT SUCCESSFUL\n")):
+        rc, out, _ = run(prog, "in.z", "/dev/full", cwd=d)
+        check((rc, out) == (1, msg), "%s to a full disk: %r %r" % (os.path.basename(prog), rc, out))
+        check(mode(os.path.join(d, "in.z")) == 0o640, "full disk keeps input bits")
+        rc, out, _ = run(prog, "in.z", "nodir/out", cwd=d)
+        check((rc, out) == (1, "Couldn't open the file: nodir/out\n"), "unopenable output: %r %r" % (rc, out))
+    rc, out, _ = run(COMP, "-s", "in.z", "/dev/full", cwd=d)
+    check((rc, out) == (1, ""), "silent ztcompress")
+    # Output naming the input itself, directly or through links: refused, input intact.
+    z = read(os.path.join(d, "in.z"))
+    os.symlink("in.z", os.path.join(d, "sym"))
+    os.link(os.path.join(d, "in.z"), os.path.join(d, "hard"))
+    for name in ("in.z", "sym", "hard", "./in.z"):
+        rc, out, _ = run(DEC, "in.z", name, cwd=d)
+        check((rc, out) == (1, "Couldn't open the file: %s\n" % name), "output over input %s: %r %r" % (name, rc, out))
+        check(read(os.path.join(d, "in.z")) == z, "input survived output %s" % name)
+
+
+def t_long_names(d):
+    deep = os.path.join(d, "n" * 120, "m" * 120)
+    os.makedirs(deep)
+    data = text_like(20000, 2)
+    inp = os.path.join(deep, "i" * 200)
+    outp = os.path.join(deep, "o" * 200)
+    write(inp + ".plain", data)
+    rc, _, _ = run(COMP, inp + ".plain", inp)
+    rc2, out, _ = run(DEC, inp, outp)
+    check(rc == 0 and rc2 == 0 and read(outp) == data, "long names: %r %r %r" % (rc, rc2, out))
+    write(inp, b"not compressed at all")
+    rc, out, _ = run(DEC, inp, outp)
+    check(rc == 2 and out == "\nThe file '%s' is not a ZT Compressed file.\n" % inp, "long name in message")
+
+
+def t_silent_ok(d):
+    write(os.path.join(d, "p"), b"hello hello hello hello\n")
+    run(COMP, "-s", "p", "p.z", cwd=d)
+    rc, out, _ = run(DEC, "-s", "p.z", "q", cwd=d)
+    check((rc, out) == (0, "") and read(os.path.join(d, "q")) == b"hello hello hello hello\n", "silent success")
+    # -s counts only as the first argument.
+    rc, out, _ = run(DEC, "p.z", "-s", cwd=d)
+    check(rc == 0 and read(os.path.join(d, "-s")) == b"hello hello hello hello\n", "-s as output name")
+
+
+def main():
+    tests = [v for k, v in sorted(globals().items()) if k.startswith("t_")]
+    for t in tests:
+        d = tempfile.mkdtemp(prefix="zt-e2e-")
+        try:
+            t(d)
+        except Exception as e:  # a crash of the harness is a failure too
+            check(False, "%s raised %r" % (t.__name__, e))
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
+    # Devices named as outputs must still be devices.
+    for dev in ("/dev/null", "/dev/full"):
+        check(stat.S_ISCHR(os.stat(dev).st_mode), "%s is no longer a device" % dev)
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
