@@ -18,6 +18,9 @@ namespace {
 constexpr int kCtrlB = 2;
 constexpr int kCtrlF = 6;
 constexpr std::size_t kHelpLineMax = 78;
+// A longer line goes on over the next viewer lines in pieces that, after the
+// three columns of the current-line mark, still fit 80 columns.
+constexpr std::size_t kHelpWrap = 77;
 
 bool is_enter(int k) {
     return k == '\n' || k == '\r' || k == KEY_ENTER;
@@ -59,7 +62,7 @@ void CharScreen::helpme() {
     std::string line;
     for (int c; (c = std::getc(f.get())) != EOF;) {
         if (c == '\n') {
-            if (line.size() < kHelpLineMax) line += ' ';
+            if (line.size() < kHelpLineMax) line += ' ';  // the newline, shown as a space
             pending.push_back(std::move(line));
             line.clear();
             for (const auto& l : pending) {
@@ -69,7 +72,7 @@ void CharScreen::helpme() {
             pending.clear();
             continue;
         }
-        if (line.size() == kHelpLineMax) {
+        if (line.size() == kHelpWrap) {
             pending.push_back(std::move(line));
             line.clear();
         }

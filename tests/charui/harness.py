@@ -1,0 +1,255 @@
+"""Drives ztinstc in a real terminal: a private tmux server per session.
+
+An Area is a temporary install area (the program's current directory) whose
+menu and list files the tests write.  A Term runs the program there in a
+tmux pane of a fixed size, sends keys, reads the screen, counts the beeps the
+program sends, and picks up the exit status and the result files.
+"""
+
+import itertools
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+PROG = os.environ.get("ZTINSTC", "")
+_serial = itertools.count()
+
+DC2 = b"\x12"
+ENQ = b"\x05"
+
+
+def plain_list(texts):
+    """A plain list file: every field one item."""
+    return b"".join(_b(t) + DC2 + b"\n" for t in texts)
+
+
+def record_list(records, header=b"header"):
+    """A terminal or printer list file: a header record, then records of
+    fields, each record closed by ENQ and a newline."""
+    out = _b(header) + ENQ + b"\n"
+    for rec in records:
+        out += b"".join(_b(f) + DC2 + b"\n" for f in rec) + ENQ + b"\n"
+    return out
+
+
+def _b(s):
+    return s if isinstance(s, bytes) else s.encode("latin-1")
+
+
+class Area:
+    def __init__(self):
+        self.top = tempfile.mkdtemp(prefix="ztc-e2e-")
+        self.dir = os.path.join(self.top, "area")
+        os.makedirs(os.path.join(self.dir, "shared"))
+
+    def write(self, name, data, mode=None):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(_b(data))
+        if mode is not None:
+            os.chmod(path, mode)
+        return path
+
+    def menu(self, name, *lines):
+        """shared/m_<name> from lines "KEY=value" (each gets its newline)."""
+        self.write("shared/m_" + name, b"".join(_b(l) + b"\n" for l in lines))
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def read(self, name):
+        try:
+            with open(self.path(name), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def exists(self, name):
+        return os.path.exists(self.path(name))
+
+    def cleanup(self):
+        shutil.rmtree(self.top, ignore_errors=True)
+
+
+def sh_quote(s):
+    return "'" + s.replace("'", "'\\''") + "'"
+
+
+class Term:
+    """ztinstc running in a private tmux server."""
+
+    def __init__(self, area, *args, term="xterm", width=80, height=24, env=None, prog=None,
+                 after=None):
+        self.area = area
+        self.width, self.height = width, height
+        self.sock = "ztc-%d-%d" % (os.getpid(), next(_serial))
+        self.status_file = os.path.join(area.top, "status.%s" % self.sock)
+        self.raw_file = os.path.join(area.top, "raw.%s" % self.sock)
+        prog = prog or PROG
+        cmd = "cd %s || exit 99; " % sh_quote(area.dir)
+        if term is None:
+            cmd += "unset TERM; "
+        else:
+            cmd += "TERM=%s; export TERM; " % sh_quote(term)
+        for k, v in (env or {}).items():
+            cmd += "%s=%s; export %s; " % (k, sh_quote(v), k)
+        self.err_file = os.path.join(area.top, "err.%s" % self.sock)
+        cmd += " ".join(sh_quote(a) for a in [prog] + list(args))
+        cmd += " 2> %s" % sh_quote(self.err_file)
+        cmd += "; echo $? > %s" % sh_quote(self.status_file)
+        if after:
+            cmd += "; " + after
+        # Keep the pane open on a sleep after the program ends, so the screen
+        # it left can still be read.
+        cmd += "; sleep 30"
+        self.pid_file = os.path.join(area.top, "pid.%s" % self.sock)
+        self._tmux("new-session", "-d", "-x", str(width), "-y", str(height),
+                   "sh -c %s" % sh_quote(cmd))
+        self._tmux("pipe-pane", "-o", "cat >> %s" % sh_quote(self.raw_file))
+
+    def _tmux(self, *args, check=True):
+        r = subprocess.run(["tmux", "-L", self.sock, "-f", "/dev/null"] + list(args),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if check and r.returncode != 0:
+            raise RuntimeError("tmux %s: %s" % (args[0], r.stderr.strip()))
+        return r.stdout
+
+    # ---- screen ----------------------------------------------------------
+    def screen(self):
+        out = self._tmux("capture-pane", "-p")
+        lines = [l.rstrip() for l in out.split("\n")[: self.height]]
+        return lines + [""] * (self.height - len(lines))
+
+    def text(self):
+        return "\n".join(self.screen())
+
+    def row(self, n):
+        return self.screen()[n]
+
+    def cursor(self):
+        """(row, col) of the terminal cursor."""
+        x, y = self._tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
+        return int(y), int(x)
+
+    def wait_for(self, want, timeout=5.0):
+        """Wait until `want` (a text, or a function of the screen lines) holds;
+        return the screen."""
+        test = want if callable(want) else (lambda lines: want in "\n".join(lines))
+        end = time.time() + timeout
+        while True:
+            lines = self.screen()
+            if test(lines):
+                return lines
+            if time.time() > end:
+                raise AssertionError("screen never showed %r:\n%s" % (want, "\n".join(lines)))
+            time.sleep(0.03)
+
+    def wait_gone(self, text, timeout=5.0):
+        return self.wait_for(lambda lines: text not in "\n".join(lines), timeout)
+
+    # ---- keys ------------------------------------------------------------
+    def send(self, text):
+        """Type text literally."""
+        self._tmux("send-keys", "-l", text)
+
+    def key(self, *names):
+        """Send tmux key names (Enter, C-f, ...)."""
+        self._tmux("send-keys", *names)
+
+    def bells(self):
+        try:
+            with open(self.raw_file, "rb") as f:
+                return f.read().count(b"\x07")
+        except FileNotFoundError:
+            return 0
+
+    def wait_bells(self, n, timeout=5.0):
+        end = time.time() + timeout
+        while self.bells() < n:
+            if time.time() > end:
+                raise AssertionError("expected %d beeps, got %d" % (n, self.bells()))
+            time.sleep(0.03)
+
+    def raw(self):
+        try:
+            with open(self.raw_file, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    # ---- process ---------------------------------------------------------
+    def status(self, timeout=5.0):
+        """Exit status of the program, waiting for it to end."""
+        end = time.time() + timeout
+        while True:
+            try:
+                with open(self.status_file) as f:
+                    s = f.read().strip()
+                if s:
+                    return int(s)
+            except FileNotFoundError:
+                pass
+            if time.time() > end:
+                raise AssertionError("program did not end:\n" + self.text())
+            time.sleep(0.03)
+
+    def stderr(self):
+        try:
+            with open(self.err_file, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def running(self):
+        return not os.path.exists(self.status_file)
+
+    def program_pid(self):
+        """Process id of ztinstc inside the pane."""
+        shell = self._tmux("display-message", "-p", "#{pane_pid}").strip()
+        end = time.time() + 5
+        while time.time() < end:
+            r = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True)
+            for pid in r.stdout.split():
+                try:
+                    with open("/proc/%s/comm" % pid) as f:
+                        if f.read().strip() == "ztinstc":
+                            return int(pid)
+                except FileNotFoundError:
+                    pass
+            time.sleep(0.03)
+        raise AssertionError("ztinstc not found in the pane")
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+
+
+class Case(unittest.TestCase):
+    """A test case with a fresh area per test and every Term closed after it."""
+
+    def setUp(self):
+        if not PROG:
+            self.skipTest("ZTINSTC not set")
+        self.area = Area()
+        self.terms = []
+        self.addCleanup(self._cleanup)
+
+    def _cleanup(self):
+        for t in self.terms:
+            t.close()
+        self.area.cleanup()
+
+    def run_menu(self, *args, **kw):
+        t = Term(self.area, *args, **kw)
+        self.terms.append(t)
+        return t
+
+    def assertRows(self, t, rows):
+        """rows: {row number: exact text}; waits for the last one to appear."""
+        last = max(rows)
+        lines = t.wait_for(lambda ls: ls[last] == rows[last])
+        for n, want in sorted(rows.items()):
+            self.assertEqual(lines[n], want, "row %d of:\n%s" % (n, "\n".join(lines)))
