@@ -46,7 +46,7 @@ void* jrbuflength(std::uint16_t kind) {
         if (!p) return nullptr;
         auto* ctx = new (p) CipherCtx512{};
         ctx->kind = kind;
-        ctx->handle = handle;
+        cipher_set_handle(*ctx, handle);
         return ctx;
     }
     if (kind == CIPHER_KIND_768) {
@@ -54,7 +54,7 @@ void* jrbuflength(std::uint16_t kind) {
         if (!p) return nullptr;
         auto* ctx = new (p) CipherCtx768{};
         ctx->kind = kind;
-        ctx->handle = handle;
+        cipher_set_handle(*ctx, handle);
         return ctx;
     }
     return nullptr;
@@ -67,11 +67,11 @@ void jrbufscanZTcharex(std::uint16_t /*kind*/, void* context) {
     std::uint32_t size = ZtmmSize_(context);
     switch (context_kind(context)) {
         case CIPHER_KIND_512:
-            handle = static_cast<CipherCtx512*>(context)->handle;
+            handle = cipher_handle(*static_cast<CipherCtx512*>(context));
             size = sizeof(CipherCtx512);
             break;
         case CIPHER_KIND_768:
-            handle = static_cast<CipherCtx768*>(context)->handle;
+            handle = cipher_handle(*static_cast<CipherCtx768*>(context));
             size = sizeof(CipherCtx768);
             break;
         default:

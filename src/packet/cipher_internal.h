@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "packet/cipher.h"
 
 // ---------------------------------------------------------------------------
 // Contexts.  Both begin with their kind, which is how a handle is checked.
 // Plain structures, allocated zeroed with ZtmmAllocLocked_ and freed with
-// ZtmmFree_ through the handle they carry.
+// ZtmmFree_ through the handle they carry.  The memory blocks are aligned
+// to 4 bytes only, so the handle is kept as bytes (cipher_handle,
+// cipher_set_handle) and nothing in a context needs more than 4.
 
 inline constexpr unsigned CIPHER_GEN_WORDS = 55;
 
@@ -24,7 +27,7 @@ struct CipherCtx512 {
     std::uint32_t seed;  // generator seed
     std::uint32_t table[CIPHER_GEN_WORDS];
     std::uint16_t flags;
-    void* handle;  // the allocation
+    unsigned char handle[sizeof(void*)];  // the allocation
 };
 
 struct CipherCtx768 {
@@ -38,12 +41,21 @@ struct CipherCtx768 {
     unsigned char h0[32];  // password state
     unsigned char h[32];   // working state
     std::uint16_t flags;
-    void* handle;
+    unsigned char handle[sizeof(void*)];
 };
 
-// Where pointers are 8 bytes the contexts keep their traditional sizes.
-static_assert(sizeof(void*) != 8 || sizeof(CipherCtx512) == 256);
-static_assert(sizeof(void*) != 8 || sizeof(CipherCtx768) == 376);
+static_assert(alignof(CipherCtx512) <= 4 && alignof(CipherCtx768) <= 4);
+
+template <typename Ctx>
+void* cipher_handle(const Ctx& ctx) {
+    void* h;
+    std::memcpy(&h, ctx.handle, sizeof h);
+    return h;
+}
+template <typename Ctx>
+void cipher_set_handle(Ctx& ctx, void* h) {
+    std::memcpy(ctx.handle, &h, sizeof h);
+}
 
 // The clock the key blocks take their time stamps from (seconds since the
 // epoch).  Tests replace it to make key blocks reproducible.
