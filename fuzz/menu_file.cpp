@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "menu/engine.h"
@@ -56,8 +57,16 @@ void run(const uint8_t* data, size_t size, bool gui) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/fuzz_menu_file.XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+    // Memory-backed when there is one: the result files are rewritten on
+    // every run, and truncating files on disk makes the file system flush.
+    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    tmpl += "/fuzz_menu_file.XXXXXX";
+    if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
+    static std::string dir = tmpl;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
     mkdir("shared", 0777);
     // List files the seeds name.
     put("l_plain", "Alpha\x12\n-Other\x12\n");
