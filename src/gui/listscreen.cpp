@@ -36,8 +36,12 @@ void Gui::input_file(int argc, char** argv) {
     Cardinal n = 0;
     XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;
     XtSetArg(args[n], XmNwidth, 600), ++n;
+    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
     XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
-    list_ = XmCreateScrolledList(column(), const_cast<char*>("list"), args, n);
+    // A row-column sizes its entries by what they would like, and a list
+    // likes to be as wide as its rows: a form in between keeps its width.
+    Widget holder = XtVaCreateManagedWidget("listbox", xmFormWidgetClass, column(), nullptr);
+    list_ = XmCreateScrolledList(holder, const_cast<char*>("list"), args, n);
     {
         std::vector<XmString> items;
         items.reserve(rows_.size());
