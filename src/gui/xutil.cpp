@@ -115,8 +115,9 @@ bool has_resource(Widget w, const char* name) {
     return found;
 }
 
-void describe(Widget w, const std::string& parent_path, std::string& out) {
-    std::string path = parent_path.empty() ? XtName(w) : parent_path + "." + XtName(w);
+// `path` names the widget by the names from its shell down; a widget whose
+// name an earlier sibling has already gets "#2", "#3", ... after it.
+void describe(Widget w, const std::string& path, std::string& out) {
     bool shell = XtIsShell(w);
     if (!shell && !XtIsManaged(w)) return;
     Position x = 0, y = 0;
@@ -149,6 +150,18 @@ void describe(Widget w, const std::string& parent_path, std::string& out) {
             XtFree(reinterpret_cast<char*>(pos));
         }
         out += "]";
+        // Where the rows in view are, so a test can click one.
+        out += ",\"rows\":[";
+        bool first = true;
+        for (int i = top; i > 0 && i < top + visible && i <= count; ++i) {
+            Position rx = 0, ry = 0;
+            Dimension rw = 0, rh = 0;
+            if (!XmListPosToBounds(w, i, &rx, &ry, &rw, &rh)) continue;
+            out += std::string(first ? "" : ",") + "[" + std::to_string(i) + "," +
+                   std::to_string(y + ry) + "," + std::to_string(rh) + "]";
+            first = false;
+        }
+        out += "]";
     } else if (XmIsTextField(w)) {
         char* v = XmTextFieldGetString(w);
         short cols = 0;
@@ -179,7 +192,12 @@ void describe(Widget w, const std::string& parent_path, std::string& out) {
         WidgetList kids = nullptr;
         Cardinal n = 0;
         XtVaGetValues(w, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-        for (Cardinal i = 0; i < n; ++i) describe(kids[i], path, out);
+        std::map<std::string, int> seen;
+        for (Cardinal i = 0; i < n; ++i) {
+            std::string name = XtName(kids[i]);
+            int k = ++seen[name];
+            describe(kids[i], path + "." + name + (k > 1 ? "#" + std::to_string(k) : ""), out);
+        }
     }
 }
 
@@ -203,7 +221,7 @@ void write_widget_map() {
     if (file == nullptr || *file == '\0') return;
     std::string out;
     for (const auto& [k, v] : facts()) out += "{\"fact\":" + json(k) + ",\"value\":" + json(v) + "}\n";
-    for (Widget s : shells()) describe(s, "", out);
+    for (Widget s : shells()) describe(s, XtName(s), out);
     std::string tmp = std::string(file) + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "w");
     if (f == nullptr) return;
