@@ -179,7 +179,7 @@ void Gui::show_selected() {
     XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;
     XtSetArg(args[n], XmNwidth, 400), ++n;
     XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC), ++n;
-    Widget list = XmCreateScrolledList(box, const_cast<char*>("list"), args, n);
+    Widget list = scrolled_list(box, args, n);
     for (const auto& t : texts) {
         XmStr s(t);
         XmListAddItemUnselected(list, s, 0);

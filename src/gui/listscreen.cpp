@@ -38,10 +38,7 @@ void Gui::input_file(int argc, char** argv) {
     XtSetArg(args[n], XmNwidth, 600), ++n;
     XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
     XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
-    // A row-column sizes its entries by what they would like, and a list
-    // likes to be as wide as its rows: a form in between keeps its width.
-    Widget holder = XtVaCreateManagedWidget("listbox", xmFormWidgetClass, column(), nullptr);
-    list_ = XmCreateScrolledList(holder, const_cast<char*>("list"), args, n);
+    list_ = scrolled_list(column(), args, n);
     {
         std::vector<XmString> items;
         items.reserve(rows_.size());
@@ -98,7 +95,13 @@ void Gui::input_file(int argc, char** argv) {
             std::string typed = v ? v : "";
             XtFree(v);
             eng_.infostr = typed;
-            XmListSetPos(list_, search_top(eng_.info_beg, typed));
+            // A row that cannot be on top (the list would end above the
+            // bottom) leaves the last page in view.
+            int count = 0, visible = 0;
+            XtVaGetValues(list_, XmNitemCount, &count, XmNvisibleItemCount, &visible, nullptr);
+            int top = search_top(eng_.info_beg, typed);
+            int last_top = count - visible + 1;
+            XmListSetPos(list_, top > last_top ? (last_top < 1 ? 1 : last_top) : top);
         });
     }
 
@@ -178,8 +181,9 @@ void Gui::select_action() {
         eng_.cnt_sel += item->selected ? 1 : -1;
     }
     busy(false);
-    update_sensitivity();
+    // With the highlight gone, select and info have nothing to act on.
     XmListDeselectAllItems(list_);
+    update_sensitivity();
 }
 
 void Gui::all_none(bool all) {

@@ -2,6 +2,7 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
+#include <Xm/Form.h>
 #include <Xm/LabelG.h>
 #include <Xm/List.h>
 #include <Xm/Text.h>
@@ -71,6 +72,11 @@ std::string xm_text(XmString s) {
 void set_label(Widget w, std::string_view text) {
     XmStr s(text);
     XtVaSetValues(w, XmNlabelString, static_cast<XmString>(s), nullptr);
+}
+
+Widget scrolled_list(Widget parent, Arg* args, Cardinal n) {
+    Widget holder = XtVaCreateManagedWidget("listbox", xmFormWidgetClass, parent, nullptr);
+    return XmCreateScrolledList(holder, const_cast<char*>("list"), args, n);
 }
 
 // --- the widget map -------------------------------------------------------

@@ -34,6 +34,11 @@ std::string xm_text(XmString s);
 // Sets a widget's XmNlabelString.
 void set_label(Widget w, std::string_view text);
 
+// A scrolled list named "list" that keeps the width it is given (an XmNwidth
+// among `args`): it sits in a form of its own, since a row-column or a
+// message box would size it to its rows.
+Widget scrolled_list(Widget parent, Arg* args, Cardinal n);
+
 // The widget map: when the environment names a file in ZTINSTG_WIDGETS, the
 // program writes there, after every change it makes, one line per managed
 // widget of its shells: name path, class, place on the screen, size,
