@@ -367,8 +367,13 @@ void Gui::draw_percent() {
     GC gc = XCreateGC(dpy, win, GCForeground, &v);
     XClearWindow(dpy, win);
     XFillRectangle(dpy, win, gc, 0, 0, static_cast<unsigned>(6 * percent_now_), 30);
+    // The text is drawn so that it reads on both parts: in the foreground
+    // colour beside the bar and in the background colour over it.  (An
+    // and-reverse of the foreground would vanish into the bar wherever the
+    // foreground is black.)
     const std::string text = percent_text(percent_now_);
-    XSetFunction(dpy, gc, GXandReverse);
+    XSetForeground(dpy, gc, fg ^ bg);
+    XSetFunction(dpy, gc, GXxor);
     XDrawString(dpy, win, gc, 260, 20, text.c_str(), 13);
     XFreeGC(dpy, gc);
     XFlush(dpy);

@@ -67,6 +67,14 @@ class XServer:
         return self.run("xdotool", "search", "--onlyvisible", "--name",
                         "^%s$" % title).stdout.strip() != ""
 
+    def pixel(self, x, y):
+        """The colour at (x, y) of the screen, as RRGGBB."""
+        xwd = subprocess.run(["xwd", "-silent", "-root", "-display", self.display],
+                             stdout=subprocess.PIPE, check=True).stdout
+        r = subprocess.run(["convert", "xwd:-", "-format", "%%[hex:p{%d,%d}]" % (x, y), "info:-"],
+                           input=xwd, stdout=subprocess.PIPE, check=True)
+        return r.stdout.decode().strip()[:6].upper()
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.terminate()
