@@ -138,7 +138,7 @@ void Gui::colour_test(int argc, char** argv) {
 
 // --- pictures ---------------------------------------------------------------
 
-Pixmap Gui::load_picture(Widget w, const std::string& path) {
+Pixmap Gui::load_picture(Widget w, const std::string& path, std::vector<unsigned long>* cells) {
     std::vector<std::string> lines;
     bool close_failed = false;
     switch (pic::read_lines(path.c_str(), lines, close_failed)) {
@@ -159,10 +159,12 @@ Pixmap Gui::load_picture(Widget w, const std::string& path) {
     XtVaGetValues(w, XmNdepth, &depth, XmNcolormap, &cmap, nullptr);
     Display* dpy = XtDisplay(w);
     Pixmap pm = None;
+    pic::PictureInfo info;
     if (pic::create_pixmap(dpy, DefaultVisual(dpy, DefaultScreen(dpy)),
                            RootWindow(dpy, DefaultScreen(dpy)), cmap, lines, depth, &pm,
-                           nullptr) != pic::kOk)
+                           &info) != pic::kOk)
         return None;
+    if (cells != nullptr) *cells = std::move(info.allocated);
     return pm;
 }
 
@@ -314,7 +316,7 @@ void Gui::progress_screen() {
         XmATTACH_FORM, XmNtopOffset, 0, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0,
         nullptr);
     if (!pictures_.empty()) {
-        shown_ = load_picture(graphic_, pictures_[0]);
+        shown_ = load_picture(graphic_, pictures_[0], &shown_cells_);
         show_picture(graphic_, shown_);
         set_map_fact("picture", pictures_[0]);
     }
@@ -337,10 +339,20 @@ void Gui::progress_tick() {
     if (t.finished) finish(0);
     if (t.show > 0) {
         const std::string& name = pictures_[static_cast<std::size_t>(t.show - 1)];
-        Pixmap pm = load_picture(graphic_, name);
+        std::vector<unsigned long> cells;
+        Pixmap pm = load_picture(graphic_, name, &cells);
         show_picture(graphic_, pm);
-        if (shown_ != None) XFreePixmap(XtDisplay(graphic_), shown_);
+        // The picture shown before gives its pixmap and colour cells back,
+        // so a long run of pictures cannot fill a small colormap.
+        Display* dpy = XtDisplay(graphic_);
+        if (shown_ != None) XFreePixmap(dpy, shown_);
+        if (!shown_cells_.empty()) {
+            Colormap cmap = None;
+            XtVaGetValues(graphic_, XmNcolormap, &cmap, nullptr);
+            XFreeColors(dpy, cmap, shown_cells_.data(), static_cast<int>(shown_cells_.size()), 0);
+        }
         shown_ = pm;
+        shown_cells_ = std::move(cells);
         set_map_fact("picture", name);
     }
     if (t.redraw) {

@@ -48,7 +48,9 @@ class Gui : public FrontEnd {
     [[noreturn]] void progress_screen();
     // Reads a picture file and makes a pixmap for `w`: None when the data
     // is no picture; a file that cannot be opened ends the run.
-    Pixmap load_picture(Widget w, const std::string& path);
+    // `cells` gets the colour cells the picture took.
+    Pixmap load_picture(Widget w, const std::string& path,
+                        std::vector<unsigned long>* cells = nullptr);
     void show_picture(Widget label, Pixmap pm);
     void flush_comment();
     Widget column();
@@ -115,6 +117,7 @@ class Gui : public FrontEnd {
     std::vector<std::string> pictures_;
     Widget percent_ = nullptr;
     Pixmap shown_ = 0;
+    std::vector<unsigned long> shown_cells_;
     long last_size_ = 0;
     long percent_now_ = 0;
     bool first_rearm_ = true;

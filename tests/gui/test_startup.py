@@ -149,6 +149,38 @@ class MainWindow(Case):
         self.assertIn(b"shared/cancel", g.stderr())
 
 
+class EightBitScreen(Case):
+    screen = "1024x768x8"
+
+    def test_menu_with_a_picture_of_many_colours(self):
+        rows = "".join("".join(chr(48 + (x + y) % 70) for x in range(70)) + "\n"
+                       for y in range(20))
+        colours = "".join("%s c #%02x%02x%02x\n" % (chr(48 + i), i * 3, 255 - i * 3, i * 2)
+                          for i in range(70))
+        self.area.write("shared/vexla.xpm2", "70 20 70 1\n" + colours + rows)
+        self.area.menu("m", "MultiSelect=A")
+        g = self.run_gui("m")
+        ws = g.wait(lambda w, f: "ztinstg._box._form.graphic" in w, "main window")
+        self.assertGreaterEqual(ws["ztinstg._box._form.graphic"]["w"], 70)
+        g.click("_box.OK")
+        self.assertEqual(g.status(), 0)
+
+
+class GreyScreen(Case):
+    screen = "1024x768x8"
+    xvfb_extra = ("-cc", "1")
+
+    def test_menu_on_a_grey_scale_screen(self):
+        self.area.write("shared/vexla.xpm2", "3 1 3 1\na c red g grey40\nb c blue\nc m white\nabc\n")
+        self.area.menu("m", "MultiSelect=A")
+        g = self.run_gui("m", "1")
+        ws = g.wait(lambda w, f: "ztinstg._box._form.graphic" in w, "main window")
+        self.assertGreaterEqual(ws["ztinstg._box._form.graphic"]["w"], 3)
+        g.click("_box.OK")
+        self.assertEqual(g.status(), 0)
+        self.assertEqual(self.area.read(".zttemp"), b"1\n")
+
+
 def plain_list_bytes(texts):
     return b"".join(t.encode() + b"\x12\n" for t in texts)
 
