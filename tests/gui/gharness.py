@@ -21,6 +21,7 @@ from harness import Area, Term, plain_list, record_list  # noqa: E402,F401
 PROG = os.environ.get("ZTINSTG", "")
 CPROG = os.environ.get("ZTINSTC", "")
 TIMEOUT = float(os.environ.get("ZT_E2E_TIMEOUT", "30"))
+CLICK_GAP = 0.4
 
 
 class XServer:
@@ -89,6 +90,7 @@ class Gui:
     """One run of ztinstg in an area, on a server."""
 
     _serial = 0
+    last_click = 0.0
 
     def __init__(self, xs, area, *args, env=None, prog=None):
         Gui._serial += 1
@@ -140,7 +142,8 @@ class Gui:
                                      % (self.proc.returncode, what, self.stderr()))
             if time.time() > end:
                 raise AssertionError("timed out waiting for %s; widgets:\n%s"
-                                     % (what, "\n".join(sorted(widgets))))
+                                     % (what, "\n".join(json.dumps(widgets[p])
+                                                         for p in sorted(widgets))))
             time.sleep(0.05)
 
     def widget(self, suffix):
@@ -177,6 +180,12 @@ class Gui:
         self.click_at(w["x"] + w["w"] // 2, w["y"] + w["h"] // 2, repeat, modifier)
 
     def click_at(self, x, y, repeat=1, modifier=None):
+        # At a person's pace: a click right after another (on any widget)
+        # may be taken as part of a double-click by the toolkit.
+        gap = time.time() - self.last_click
+        if gap < CLICK_GAP:
+            time.sleep(CLICK_GAP - gap)
+        self.last_click = time.time()
         args = ["mousemove", "--sync", x, y]
         if modifier:
             args += ["keydown", modifier]
