@@ -358,7 +358,9 @@ int ZtS6Cmp(const std::uint8_t* a, const std::uint8_t* b, std::uint16_t n, int e
     };
     for (;;) {
         if (budget == 0) return 0;
-        if (ca() == 0 || cb() == 0) return 1;
+        // Two strings that end together within the budget are equal, also
+        // when they got there by ignoring case; one that ends first differs.
+        if (ca() == 0 || cb() == 0) return (ca() == 0 && cb() == 0) ? 0 : 1;
         while (ca() == cb()) {
             if (budget == 0 || ca() == 0) return 0;
             const std::uint8_t x = ca();
@@ -425,7 +427,10 @@ int ZtWS6Cmp(const std::uint8_t* a, const std::uint8_t* b, int n, int exact, std
         wb.pos += 2;
         budget -= 2;
     }
-    return budget != 0 ? 1 : 0;
+    // Budget spent (an odd one may go below 0), or both strings ended
+    // together: equal.  One string ended with budget left: different.
+    if (budget <= 0) return 0;
+    return (wa.unit() == 0 && wb.unit() == 0) ? 0 : 1;
 }
 
 int ZtS6Cmp_Hdl(const std::uint8_t* a, const std::uint8_t* b, std::uint16_t n, int exact) {

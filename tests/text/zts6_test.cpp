@@ -242,6 +242,10 @@ TEST(S6, Cmp) {
         {{'a', 'b', 0}, {'a', 'b', 'c', 0}, 0, 0, 1},
         {{'a', 'b', 'x', 0}, {'a', 'b', 'y', 0}, 2, 1, 0},  // within the budget
         {{'a', 0}, {'a', ' ', 0}, 0, 0, 1},  // a space is no case of the end
+        // a budget beyond both strings: ignoring case they still end together
+        {{'a', 'B', 0}, {'A', 'b', 0}, 10, 0, 0},
+        {{'a', 'B', 0}, {'A', 'b', 'c', 0}, 10, 0, 1},
+        {{'a', 0x80, 0}, {'a', 0}, 0, 1, 0},  // a trailing code is stepped over
         {cat({E41, {0}}), cat({E40, {0}}), 0, 0, 0},
         {cat({E41, {0}}), cat({E40, {0}}), 0, 1, 1},
         {cat({{'a'}, code, {'b', 0}}), {'a', 'b', 0}, 0, 1, 0},  // codes are stepped over
@@ -269,6 +273,9 @@ TEST(S6, WS6Cmp) {
         {{'a', 0, 'x', 0, 0, 0}, {'a', 0, 'y', 0, 0, 0}, 2, 1, 0},
         {{0, 0}, {0, 0}, 0, 0, 0},
         {{0, 0}, {'a', 0, 0, 0}, 0, 0, 1},
+        {{'a', 0, 'B', 0, 0, 0}, {'A', 0, 'b', 0, 0, 0}, 10, 0, 0},
+        {{'a', 0, 'B', 0, 0, 0}, {'A', 0, 'b', 0, 0, 0}, 3, 0, 0},  // odd budget
+        {{'a', 0, 'B', 0, 0, 0}, {'A', 0, 'b', 0, 'c', 0, 0, 0}, 10, 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZtWS6Cmp(c.a.data(), c.b.data(), c.n, c.exact), c.result);
