@@ -39,9 +39,9 @@ TEST(Zttbl, RangeTables) {
     EXPECT_EQ(ZttblLookupFuncPtr(&fr, 2), nullptr);
     EXPECT_EQ(funcp_lukup(&fr, 2), ZT_FUNCP_NONE);
 
-    const void* const* pp[] = {ptrs, nullptr};
+    const void* const* pp[] = {ptrs + 1, nullptr};
     const ZtPtrPtrRange ppr{0, 1, pp};
-    EXPECT_EQ(ZttblLookupBytePtrPtr(&ppr, 0), ptrs);
+    EXPECT_EQ(ZttblLookupBytePtrPtr(&ppr, 0), &y);  // the pointer the entry points at
     EXPECT_EQ(ZttblLookupBytePtrPtr(&ppr, 1), nullptr);
     EXPECT_EQ(ZttblLookupBytePtrPtr(&ppr, 9), nullptr);
 }
@@ -114,6 +114,7 @@ TEST(Zttbl, WordToTable) {
     EXPECT_EQ(ZttblWordToTableToFuncPtr(top, 0x0110), F1);
     EXPECT_EQ(ZttblWordToTableToFuncPtr(top, 0x0111), F2);
     EXPECT_EQ(ZttblWordToTableToFuncPtr(top, 0x0210), F3);
+    EXPECT_EQ(ZttblWordToTableToFuncPtr(top, 0xFF00), F3);  // 0xFF is no list of its own
     const ZtWordTblEntry none[] = {{0x01, l1}, {0xFF, nullptr}};
     EXPECT_EQ(ZttblWordToTableToFuncPtr(none, 0x0210), nullptr);
 }
