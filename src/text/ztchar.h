@@ -8,6 +8,7 @@
 // between native text and the S6 and WS6 string forms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/ztresult.h"
@@ -96,6 +97,10 @@ ZtioResult Ztxlt6ToNative(const std::uint8_t* s6, std::uint16_t* length, char* n
 // *length in bytes (2 per unit).
 ZtioResult ZtxltW6ToNative(const std::uint8_t* ws6, std::uint16_t* length, char* native,
                            std::uint16_t* size);
+
+// Writes the 4-byte extended character code, index, set, code (F0 in S6,
+// C0 in S5); answers 4.
+std::size_t ZtPutExtChar(std::uint8_t* out, ZtChar c, std::uint8_t code);
 
 // Whole-string forms: the native text is left in a block of ZtmmAllocLocked_
 // (*handle; the caller frees it with ZtmmFree_).  A null string or a refused

@@ -1,6 +1,7 @@
 #include "text/zts6.h"
 
 #include "runtime/ztmm.h"
+#include "text/xltwalk.h"
 
 const std::uint8_t FL60Length[16] = {4, 5, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 6, 6, 6, 6};
 const std::uint8_t FL5xLength[16] = {4, 9, 11, 3, 3, 5, 6, 7, 4, 5, 6, 6, 8, 10, 10, 12};
@@ -47,6 +48,23 @@ std::size_t ZtS5ElemLen(const std::uint8_t* p, std::size_t avail) {
     }
     return len <= avail ? len : 0;
 }
+
+namespace ztxlt {
+
+std::size_t native_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail > 0 && p[0] != 0) ? 1 : 0;
+}
+std::size_t s6_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail > 0 && p[0] != 0) ? ZtS6ElemLen(p, avail) : 0;
+}
+std::size_t s5_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail > 0 && p[0] != 0) ? ZtS5ElemLen(p, avail) : 0;
+}
+std::size_t ws6_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail >= 2 && (p[0] | p[1]) != 0) ? 2 : 0;
+}
+
+}  // namespace ztxlt
 
 namespace {
 

@@ -8,8 +8,12 @@
 
 namespace {
 
-constexpr ZtChar C(unsigned set, unsigned index) { return ZtMakeChar(set, index); }
-int sign(int v) { return (v > 0) - (v < 0); }
+constexpr ZtChar C(unsigned set, unsigned index) {
+    return ZtMakeChar(set, index);
+}
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 class Collate : public ::testing::Test {
   protected:
@@ -22,11 +26,11 @@ TEST_F(Collate, Set0WeightsAsTheTableGivesThem) {
         ZtChar c;
         int w;
     } cases[] = {
-        {' ', 32},  {'.', 33},  {',', 34},  {':', 35},  {';', 36},  {'!', 37},  {'?', 39},
-        {'"', 40},  {'\'', 41}, {'`', 42},  {'(', 43},  {')', 44},  {'{', 47},  {'}', 48},
-        {'$', 49},  {'+', 55},  {'-', 56},  {'*', 57},  {'/', 58},  {'^', 59},  {'<', 60},
-        {'=', 62},  {'>', 64},  {'%', 65},  {'#', 66},  {'&', 67},  {'@', 68},  {'\\', 69},
-        {'_', 70},  {'|', 71},  {'~', 72},  {'0', 97},  {'9', 106}, {'A', 109}, {'a', 109},
+        {' ', 32},  {'.', 33},  {',', 34},  {':', 35},  {';', 36},   {'!', 37},   {'?', 39},
+        {'"', 40},  {'\'', 41}, {'`', 42},  {'(', 43},  {')', 44},   {'{', 47},   {'}', 48},
+        {'$', 49},  {'+', 55},  {'-', 56},  {'*', 57},  {'/', 58},   {'^', 59},   {'<', 60},
+        {'=', 62},  {'>', 64},  {'%', 65},  {'#', 66},  {'&', 67},   {'@', 68},   {'\\', 69},
+        {'_', 70},  {'|', 71},  {'~', 72},  {'0', 97},  {'9', 106},  {'A', 109},  {'a', 109},
         {'M', 145}, {'z', 184}, {'[', 192}, {']', 193}, {0x1F, 255}, {0x7F, 255},
     };
     for (const Case& c : cases) EXPECT_EQ(xch2col(c.c), c.w) << char(c.c);
@@ -37,10 +41,10 @@ TEST_F(Collate, OtherSetsWeights) {
         ZtChar c;
         int w;
     } cases[] = {
-        {C(1, 41), 121}, {C(1, 40), 121}, {C(1, 36), 110}, {C(1, 37), 110}, {C(1, 56), 149},
-        {C(1, 57), 149}, {C(1, 88), 185}, {C(1, 89), 185}, {C(1, 23), 163}, {C(1, 38), 115},
-        {C(1, 75), 181}, {C(1, 22), 255}, {C(1, 242), 255}, {C(4, 11), 51}, {C(4, 19), 50},
-        {C(4, 15), 255}, {C(4, 20), 255}, {C(8, 0), 73},  {C(8, 1), 73},  {C(8, 2), 74},
+        {C(1, 41), 121}, {C(1, 40), 121}, {C(1, 36), 110},  {C(1, 37), 110}, {C(1, 56), 149},
+        {C(1, 57), 149}, {C(1, 88), 185}, {C(1, 89), 185},  {C(1, 23), 163}, {C(1, 38), 115},
+        {C(1, 75), 181}, {C(1, 22), 255}, {C(1, 242), 255}, {C(4, 11), 51},  {C(4, 19), 50},
+        {C(4, 15), 255}, {C(4, 20), 255}, {C(8, 0), 73},    {C(8, 1), 73},   {C(8, 2), 74},
         {C(10, 0), 193}, {C(10, 3), 194}, {C(3, 10), 255},
     };
     for (const Case& c : cases) EXPECT_EQ(xch2col(c.c), c.w) << std::hex << c.c;
@@ -69,12 +73,13 @@ TEST_F(Collate, CharacterCompare) {
         ZtChar a, b;
         int flag, sign;
     } cases[] = {
-        {'a', 'A', 1, -1}, {'A', 'a', 1, 1},  {'a', 'A', 0, 0},   {'A', 'a', 0, 0},
-        {'e', C(1, 41), 1, 0},                // accented small e weighs as e
-        {'E', C(1, 41), 1, 1},                {'.', '0', 1, -1},  {'0', 'A', 1, -1},
-        {'z', '[', 1, -1},                    {'z', ']', 1, -1},
-        {C(3, 1), C(3, 2), 1, -1},            // no weights: by value
-        {C(3, 2), C(3, 1), 1, 1},             {C(1, 37), 'b', 1, -1},
+        {'a', 'A', 1, -1},        {'A', 'a', 1, 1},
+        {'a', 'A', 0, 0},         {'A', 'a', 0, 0},
+        {'e', C(1, 41), 1, 0},  // accented small e weighs as e
+        {'E', C(1, 41), 1, 1},    {'.', '0', 1, -1},
+        {'0', 'A', 1, -1},        {'z', '[', 1, -1},
+        {'z', ']', 1, -1},        {C(3, 1), C(3, 2), 1, -1},  // no weights: by value
+        {C(3, 2), C(3, 1), 1, 1}, {C(1, 37), 'b', 1, -1},
         {C(1, 36), 'a', 1, 1},
     };
     for (const Case& c : cases)
@@ -86,9 +91,15 @@ TEST_F(Collate, StringCompare) {
         std::string a, b;
         int sign;
     } cases[] = {
-        {"port 10", "port 9", -1}, {"ab", "abc", -1},  {"abc", "ab", 1},
-        {"abc", "abc", 0},         {"abc", "ABC", -1}, {"Zebra", "apple", 1},
-        {"a.b", "a0b", -1},        {"[x", "zz", 1},    {"", "", 0},
+        {"port 10", "port 9", -1},
+        {"ab", "abc", -1},
+        {"abc", "ab", 1},
+        {"abc", "abc", 0},
+        {"abc", "ABC", -1},
+        {"Zebra", "apple", 1},
+        {"a.b", "a0b", -1},
+        {"[x", "zz", 1},
+        {"", "", 0},
         {"\xF0\x29\x01\xF0t", "\xF0\x28\x01\xF0t", -1},  // e acute before E acute
         {"\xF0\x29\x01\xF0z", "ez", 0},                  // equal weight and case: the end decides
         {"\xF0\x38\x01\xF0", "o", -1},                   // N tilde sorts between N and O
@@ -133,14 +144,15 @@ TEST_F(Collate, SixXWeights) {
 }
 
 TEST_F(Collate, SortsLatin1Names) {
-    std::vector<std::string> names = {"Zeta", "\xF0\x24\x01\xF0rger", "apple", "10 x", "9 x",
-                                      "\xF0\x1A\x01\xF0nde", "Bob", "bob"};
+    std::vector<std::string> names = {"Zeta", "\xF0\x24\x01\xF0rger", "apple", "10 x",
+                                      "9 x",  "\xF0\x1A\x01\xF0nde",  "Bob",   "bob"};
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return ztstrcmpcol(a.c_str(), b.c_str()) < 0;
     });
     // a capital loses to its small letter at the first tie of weights
-    const std::vector<std::string> expected = {"10 x", "9 x", "apple", "\xF0\x1A\x01\xF0nde",
-                                               "\xF0\x24\x01\xF0rger", "bob", "Bob", "Zeta"};
+    const std::vector<std::string> expected = {
+        "10 x", "9 x", "apple", "\xF0\x1A\x01\xF0nde", "\xF0\x24\x01\xF0rger",
+        "bob",  "Bob", "Zeta"};
     EXPECT_EQ(names, expected);
 }
 

@@ -12,10 +12,12 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr ZtChar C(unsigned set, unsigned index) { return ZtMakeChar(set, index); }
+constexpr ZtChar C(unsigned set, unsigned index) {
+    return ZtMakeChar(set, index);
+}
 
 TEST(ZtChar, SetCounts) {
-    const int expected[ZT_NSETS] = {95, 242, 145, 88, 102, 255, 238, 229,
+    const int expected[ZT_NSETS] = {95,  242, 145, 88, 102, 255, 238, 229,
                                     219, 119, 250, 63, 255, 196, 220};
     for (int s = 0; s < ZT_NSETS; ++s) EXPECT_EQ(c60_max[s], expected[s]) << "set " << s;
 }
@@ -45,7 +47,7 @@ TEST(ZtChar, GetnativeSearchesTheUpperHalfFirst) {
         int result;
     } cases[] = {
         {C(1, 75), 0xFF, 0}, {C(6, 30), 0x1F, 0}, {C(4, 5), 0xB6, 0}, {C(4, 6), 0xA7, 0},
-        {C(4, 0), 0x07, 0},  {0x41, 0x41, 0},     {0x00, 0x00, 0},     {C(1, 41), 0xE9, 0},
+        {C(4, 0), 0x07, 0},  {0x41, 0x41, 0},     {0x00, 0x00, 0},    {C(1, 41), 0xE9, 0},
     };
     for (const Case& c : cases) {
         std::uint8_t b = 0;
@@ -81,12 +83,19 @@ TEST(ZtChar, CaseChange) {
     struct Case {
         ZtChar in, upper, lower;
     } cases[] = {
-        {'a', 'A', 'a'},           {'Z', 'Z', 'z'},          {'[', '[', '['},
-        {C(1, 41), C(1, 40), C(1, 41)}, {C(1, 40), C(1, 40), C(1, 41)},
-        {C(1, 25), C(1, 25), C(1, 25)}, {C(1, 241), C(1, 240), C(1, 241)},
-        {C(1, 242), C(1, 242), C(1, 242)}, {C(2, 0), C(2, 0), C(2, 0)},
-        {C(8, 11), C(8, 10), C(8, 11)},   {C(8, 70), C(8, 70), C(8, 70)},
-        {C(10, 199), C(10, 198), C(10, 199)}, {C(16, 1), C(16, 1), C(16, 1)},
+        {'a', 'A', 'a'},
+        {'Z', 'Z', 'z'},
+        {'[', '[', '['},
+        {C(1, 41), C(1, 40), C(1, 41)},
+        {C(1, 40), C(1, 40), C(1, 41)},
+        {C(1, 25), C(1, 25), C(1, 25)},
+        {C(1, 241), C(1, 240), C(1, 241)},
+        {C(1, 242), C(1, 242), C(1, 242)},
+        {C(2, 0), C(2, 0), C(2, 0)},
+        {C(8, 11), C(8, 10), C(8, 11)},
+        {C(8, 70), C(8, 70), C(8, 70)},
+        {C(10, 199), C(10, 198), C(10, 199)},
+        {C(16, 1), C(16, 1), C(16, 1)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZtCh6Upper(c.in), c.upper) << std::hex << c.in;
@@ -99,9 +108,9 @@ TEST(ZtChar, Isztc) {
         ZtChar c;
         int user;
     } cases[] = {
-        {'A', 0},        {C(0, 126), 0},  {C(0, 127), 1},  {C(0, 10), 0},   {C(1, 241), 0},
-        {C(1, 242), 1},  {C(5, 254), 0},  {C(5, 255), 1},  {C(14, 219), 0}, {C(14, 220), 1},
-        {C(20, 0), 1},   {C(36, 187), 0}, {C(36, 188), 1}, {C(0xDF, 0), 0}, {C(0xE0, 0), 1},
+        {'A', 0},       {C(0, 126), 0},  {C(0, 127), 1},  {C(0, 10), 0},   {C(1, 241), 0},
+        {C(1, 242), 1}, {C(5, 254), 0},  {C(5, 255), 1},  {C(14, 219), 0}, {C(14, 220), 1},
+        {C(20, 0), 1},  {C(36, 187), 0}, {C(36, 188), 1}, {C(0xDF, 0), 0}, {C(0xE0, 0), 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ZtCh6Isztc(c.c), c.user) << std::hex << c.c;
 }
@@ -182,9 +191,9 @@ TEST(Xlt, NativeTo6) {
         {{0x01, 'x', 0x1B, 0x0D}, 64, {'x'}, 4},  // other control bytes dropped
         {{0xE9, 0x85}, 64, {0xF0, 41, 1, 0xF0, 0xF0, 0, 0, 0xF0}, 2},
         {{'a', 0, 'b'}, 64, {'a'}, 1},
-        {{'a', 0xE9}, 5, {'a'}, 1},           // the extended character needs 4 + 1
-        {{'a', 0x09}, 13, {'a'}, 1},          // so does the tab group (12 + 1)
-        {{'a', 'b'}, 1, {}, 0},               // only the terminator
+        {{'a', 0xE9}, 5, {'a'}, 1},   // the extended character needs 4 + 1
+        {{'a', 0x09}, 13, {'a'}, 1},  // so does the tab group (12 + 1)
+        {{'a', 'b'}, 1, {}, 0},       // only the terminator
     };
     for (const Case& c : cases) {
         Conv r = native_to_6(c.in, c.room);
@@ -215,7 +224,9 @@ TEST(Xlt, S6ToNative) {
         {{0x80, 0x81, 0x82, 0x85}, {' ', ' ', '-', '-'}, 4},
         {{0xB9, 0xBB, 0xBC, 0xCB, 0xCC, 0xCE, 0xCF}, Bytes(7, 0x0A), 7},
         {{0x86, 0xB3, 0xB6, 0xB8, 0xBE, 0xBF, 0xC2, 0xC4, 0xC5, 0xC6, 0xC9}, {}, 11},
-        {{0xB4, 0xB5, 0xB7, 0xBA, 0xBD, 0xC0, 0xC1, 0xC3, 0xC7, 0xC8, 0xCA, 0xCD}, Bytes(12, 0x0C), 12},
+        {{0xB4, 0xB5, 0xB7, 0xBA, 0xBD, 0xC0, 0xC1, 0xC3, 0xC7, 0xC8, 0xCA, 0xCD},
+         Bytes(12, 0x0C),
+         12},
         {kTab, {0x09}, 12},
         {{0xD3, 0x06, 0x05, 0x00, 0x00, 'x'}, {'x'}, 6},  // a group holding a zero byte
         {{0xF2, 0x01, 0xF2, 'a', 0xFC, 1, 2, 3, 4, 5}, {'a'}, 10},
@@ -240,8 +251,8 @@ TEST(Xlt, S6ToNative) {
 
 TEST(Xlt, W6ToNative) {
     // units (index, set)
-    Bytes in = {'A', 0, 128, 0, 129, 0, 132, 0, 130, 0, 200, 0, 41, 1,
-                255, 0, 10, 3, 0x1E, 6, 0, 0, 'B', 0};
+    Bytes in = {'A', 0, 128, 0, 129, 0, 132,  0, 130, 0, 200, 0,
+                41,  1, 255, 0, 10,  3, 0x1E, 6, 0,   0, 'B', 0};
     Bytes buf(32);
     std::uint16_t len = static_cast<std::uint16_t>(in.size()), size = 32;
     ZtxltW6ToNative(in.data(), &len, reinterpret_cast<char*>(buf.data()), &size);

@@ -59,17 +59,18 @@ TEST(S6, LengthsWalkWholeElements) {
         std::size_t avail;
         unsigned len;
     } cases[] = {
-        {{'a', 0xF0, 0x29, 0x01}, 4, 1},              // cut-off extended character
+        {{'a', 0xF0, 0x29, 0x01}, 4, 1},                // cut-off extended character
         {{'a', 0xD0, 0x01, 0x00, 0x00, 'b', 0}, 7, 1},  // length 0: damaged
         {{'a', 0xD0, 0x01, 0x03, 0x00, 'b', 0}, 7, 1},  // shorter than its head
         {{'a', 0xD0, 0x01, 0x40, 0x00, 'b', 0}, 7, 1},  // runs past the end
         {{'a', 0xD0, 0x01}, 3, 1},
-        {{'a', 'b', 'c'}, 3, 3},                        // no terminator in sight
+        {{'a', 'b', 'c'}, 3, 3},  // no terminator in sight
     };
     for (const Case& c : cases) EXPECT_EQ(ZtS6StrLen(c.s.data(), c.avail), c.len);
 
     // S5: the length word (4) does not count the code's own four-byte head
-    const Bytes s5 = {'a', 0xC3, 0x01, 0xC3, 0xD0, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0xBF, 0};
+    const Bytes s5 = {'a',  0xC3, 0x01, 0xC3, 0xD0, 0x00, 0x04,
+                      0x00, 0x00, 0x00, 0x00, 0x00, 0xBF, 0};
     EXPECT_EQ(ZtS5StrLen(s5.data()), 13);
     EXPECT_EQ(ZtS5StrLen(s5.data(), 11), 4);  // the D0 code runs past 11 bytes
     const Bytes ws = {'a', 0, 0, 1, 'b', 0, 0, 0, 'c', 0};
@@ -241,7 +242,7 @@ TEST(S6, Cmp) {
         {{0}, {0}, 0, 0, 0},
         {{'a', 'b', 0}, {'a', 'b', 'c', 0}, 0, 0, 1},
         {{'a', 'b', 'x', 0}, {'a', 'b', 'y', 0}, 2, 1, 0},  // within the budget
-        {{'a', 0}, {'a', ' ', 0}, 0, 0, 1},  // a space is no case of the end
+        {{'a', 0}, {'a', ' ', 0}, 0, 0, 1},                 // a space is no case of the end
         // a budget beyond both strings: ignoring case they still end together
         {{'a', 'B', 0}, {'A', 'b', 0}, 10, 0, 0},
         {{'a', 'B', 0}, {'A', 'b', 'c', 0}, 10, 0, 1},
@@ -277,8 +278,7 @@ TEST(S6, WS6Cmp) {
         {{'a', 0, 'B', 0, 0, 0}, {'A', 0, 'b', 0, 0, 0}, 3, 0, 0},  // odd budget
         {{'a', 0, 'B', 0, 0, 0}, {'A', 0, 'b', 0, 'c', 0, 0, 0}, 10, 0, 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ZtWS6Cmp(c.a.data(), c.b.data(), c.n, c.exact), c.result);
+    for (const Case& c : cases) EXPECT_EQ(ZtWS6Cmp(c.a.data(), c.b.data(), c.n, c.exact), c.result);
     EXPECT_EQ(ZtWS6Cmp_Hdl(Bytes{0, 0}.data(), nullptr, 0, 0), -1);
 }
 
@@ -296,7 +296,9 @@ TEST(S6, StrChrFindsCharactersNotCodeBytes) {
 TEST(S6, WhiteSpaceRuns) {
     const Bytes s = cat({{' ', 0x0A, 0x81, 'a', 0xCC, 0xCF},
                          {0xE0, 0x11, 0x0C, 0, 0, 0, 0, 0, 0, 0x0C, 0, 0xE0},
-                         {'b', 0x80, 'c'}, kExtA, {' ', 0}});
+                         {'b', 0x80, 'c'},
+                         kExtA,
+                         {' ', 0}});
     Bytes d(s.size() + 1, 0xEE);
     std::uint8_t* t = ZtS6White2Space(d.data(), s.data());
     EXPECT_EQ(Bytes(d.data(), t + 1), cat({{' ', 'a', ' ', 'b', 0x80, 'c'}, kExtA, {' ', 0}}));
@@ -304,8 +306,7 @@ TEST(S6, WhiteSpaceRuns) {
     const Bytes ws = {' ', 0, 0x0A, 0, 'a', 0, 0x20, 1, 0xCC, 0, 0xCF, 0, 'b', 0, 0, 0};
     Bytes wd(ws.size() + 2, 0xEE);
     t = ZtWS6White2Space(wd.data(), ws.data());
-    EXPECT_EQ(Bytes(wd.data(), t + 2),
-              (Bytes{' ', 0, 'a', 0, 0x20, 1, ' ', 0, 'b', 0, 0, 0}));
+    EXPECT_EQ(Bytes(wd.data(), t + 2), (Bytes{' ', 0, 'a', 0, 0x20, 1, ' ', 0, 'b', 0, 0, 0}));
 }
 
 TEST(S6, SimpleHelpers) {
