@@ -78,18 +78,11 @@ int ZtCh6Getzt(std::uint8_t native, ZtChar* out) {
 }
 
 int ZtCh6Getnative(ZtChar c, std::uint8_t* out) {
-    std::uint8_t b;
-    if (c < 256) {
-        b = static_cast<std::uint8_t>(c);
-    } else {
-        // the upper half first: 4:5 and 4:6 also sit on control bytes
-        // (0xFF is also the lookup's "missing": byte 0xFF itself is told
-        // apart by its entry)
-        b = ZttblLookupUWordToByte(&ztextch60, c);
-        if (b == 0xFF && ztextch60tab[0xFF - 0x7F] != c) {
-            b = ZttblLookupUWordToByte(&ztctlch60, c);
-            if (b == 0xFF) return 1;
-        }
+    std::uint8_t b = static_cast<std::uint8_t>(c);
+    // the upper half first: 4:5 and 4:6 also sit on control bytes
+    if (c >= 256 && !zttbl::range_find_value(&ztextch60, c, &b) &&
+        !zttbl::range_find_value(&ztctlch60, c, &b)) {
+        return 1;
     }
     if (out) *out = b;
     return 0;

@@ -217,15 +217,24 @@ std::uint32_t ZtS6toWS6_Size(const std::uint8_t* src, std::size_t avail) {
     return size;
 }
 
-int ZtS6toWS6_Hdl(std::uint8_t** handle, const std::uint8_t* src) {
+namespace {
+// Converts into a block sized by the matching _Size function.
+template <std::uint32_t (*Size)(const std::uint8_t*, std::size_t),
+          std::uint8_t* (*Convert)(std::uint8_t*, const std::uint8_t*, std::size_t)>
+int convert_to_block(std::uint8_t** handle, const std::uint8_t* src) {
     if (!handle) return 1;
     *handle = nullptr;
     if (!src) return 1;
     void* block = nullptr;
-    if (!ZtmmAllocLocked_(ZtS6toWS6_Size(src), &block)) return 1;
+    if (!ZtmmAllocLocked_(Size(src, ZT_UNBOUNDED), &block)) return 1;
     *handle = static_cast<std::uint8_t*>(block);
-    ZtS6toWS6(*handle, src);
+    Convert(*handle, src, ZT_UNBOUNDED);
     return 0;
+}
+}  // namespace
+
+int ZtS6toWS6_Hdl(std::uint8_t** handle, const std::uint8_t* src) {
+    return convert_to_block<ZtS6toWS6_Size, ZtS6toWS6>(handle, src);
 }
 
 std::uint8_t* ZtWS6toS6(std::uint8_t* dst, const std::uint8_t* src, std::size_t avail) {
@@ -236,10 +245,7 @@ std::uint8_t* ZtWS6toS6(std::uint8_t* dst, const std::uint8_t* src, std::size_t 
         const std::uint8_t index = src[w.pos];
         const std::uint8_t set = src[w.pos + 1];
         if (set != 0) {
-            *d++ = 0xF0;
-            *d++ = index;
-            *d++ = set;
-            *d++ = 0xF0;
+            d += ZtPutExtChar(d, ZtMakeChar(set, index), 0xF0);
         } else {
             *d++ = index;
         }
@@ -256,14 +262,7 @@ std::uint32_t ZtWS6toS6_Size(const std::uint8_t* src, std::size_t avail) {
 }
 
 int ZtWS6toS6_Hdl(std::uint8_t** handle, const std::uint8_t* src) {
-    if (!handle) return 1;
-    *handle = nullptr;
-    if (!src) return 1;
-    void* block = nullptr;
-    if (!ZtmmAllocLocked_(ZtWS6toS6_Size(src), &block)) return 1;
-    *handle = static_cast<std::uint8_t*>(block);
-    ZtWS6toS6(*handle, src);
-    return 0;
+    return convert_to_block<ZtWS6toS6_Size, ZtWS6toS6>(handle, src);
 }
 
 // ---------------------------------------------------------------------------

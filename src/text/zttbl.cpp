@@ -13,7 +13,8 @@ std::uint16_t ZttblLookupUWord(const ZtUWordRange* t, std::uint8_t key) {
 }
 
 std::uint8_t ZttblLookupUWordToByte(const ZtUWordRange* t, std::uint16_t v) {
-    return zttbl::range_find_value(t, v, std::uint8_t{0xFF});
+    std::uint8_t key = 0xFF;
+    return zttbl::range_find_value(t, v, &key) ? key : std::uint8_t{0xFF};
 }
 
 const void* ZttblLookupBytePtr(const ZtPtrRange* t, std::uint8_t key) {

@@ -70,15 +70,18 @@ V range_lookup(const ZtRangeTbl<K, V>* t, K key, V missing) {
     return e ? *e : missing;
 }
 
-// Range table searched by value: first + position of the first entry equal
-// to value, else missing.
+// Range table searched by value: true and *key = first + position of the
+// first entry equal to value, or false.
 template <class K, class V>
-K range_find_value(const ZtRangeTbl<K, V>* t, V value, K missing) {
-    if (!t || !t->entries || t->last < t->first) return missing;
+bool range_find_value(const ZtRangeTbl<K, V>* t, V value, K* key) {
+    if (!t || !t->entries || t->last < t->first) return false;
     for (std::size_t i = 0; i <= static_cast<std::size_t>(t->last - t->first); ++i) {
-        if (t->entries[i] == value) return static_cast<K>(t->first + i);
+        if (t->entries[i] == value) {
+            *key = static_cast<K>(t->first + i);
+            return true;
+        }
     }
-    return missing;
+    return false;
 }
 
 // Terminated list: the first entry whose key matches (is_end tells the
