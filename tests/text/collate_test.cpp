@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,8 @@ TEST_F(Collate, OtherSetsWeights) {
         {C(1, 41), 121}, {C(1, 40), 121}, {C(1, 36), 110},  {C(1, 37), 110}, {C(1, 56), 149},
         {C(1, 57), 149}, {C(1, 88), 185}, {C(1, 89), 185},  {C(1, 23), 163}, {C(1, 38), 115},
         {C(1, 75), 181}, {C(1, 22), 255}, {C(1, 242), 255}, {C(4, 11), 51},  {C(4, 19), 50},
-        {C(4, 15), 255}, {C(4, 20), 255}, {C(8, 0), 73},    {C(8, 1), 73},   {C(8, 2), 74},
-        {C(10, 0), 193}, {C(10, 3), 194}, {C(3, 10), 255},
+        {C(4, 15), 255}, {C(4, 20), 255}, {C(8, 0), 73},    {C(8, 1), 73},   {C(8, 2), 73},
+        {C(8, 4), 74},   {C(10, 0), 193}, {C(10, 3), 194},  {C(3, 10), 255},
     };
     for (const Case& c : cases) EXPECT_EQ(xch2col(c.c), c.w) << std::hex << c.c;
     std::uint8_t* w = nullptr;
@@ -128,6 +129,46 @@ TEST_F(Collate, SortLanguageRewritesWeights) {
     EXPECT_EQ(xch2col(ae), 110);
     EXPECT_EQ(xch2col(aring), 109);
     EXPECT_EQ(std::string(ZtCollCurrent().langsrt), "xx");
+}
+
+// The weight tables keep the rules of the sets: an accented letter of the
+// multinational set weighs as its base letter, a capital and its small
+// letter share a weight, and the Greek letters stay below the digits.
+TEST_F(Collate, WeightsFollowCompositionAndCase) {
+    for (int i = 0; i < 256; ++i) {
+        ZtChar base = 0, dia = 0;
+        if (ZtCh6Brkcar(C(1, i), &base, &dia) != 0 || base >= 256) continue;
+        if (i == 56 || i == 57) continue;  // n tilde sits between N and O
+        EXPECT_EQ(xch2col(C(1, i)), xch2col(base)) << "1:" << i;
+    }
+    const struct { unsigned set, first, last; } ranges[] = {{1, 26, 241}, {8, 0, 69}, {10, 0, 199}};
+    for (const auto& r : ranges) {
+        for (unsigned i = r.first; i < r.last; i += 2)
+            EXPECT_EQ(xch2col(C(r.set, i)), xch2col(C(r.set, i + 1))) << r.set << ":" << i;
+    }
+    for (unsigned i = 0; i < 70; ++i) {
+        EXPECT_GE(xch2col(C(8, i)), 73) << i;
+        EXPECT_LT(xch2col(C(8, i)), xch2col('0')) << i;
+    }
+    EXPECT_EQ(xch2col(C(8, 25)), 84);  // mu, the native micro sign
+}
+
+// Column 0 of the language rows is the default weight: going back to a
+// language without rows of its own restores every table.
+TEST_F(Collate, DefaultColumnRestoresTheTables) {
+    const ZtCollState fresh;
+    for (const char* lang :
+         {"DK", "IS", "NO", "SU", "SV", "YK", "TR", "CZ", "SL", "HR", "PL", "MA"}) {
+        setsseq(lang);
+        setsseq("US");
+        const ZtCollState& now = ZtCollCurrent();
+        EXPECT_EQ(0, std::memcmp(now.w_ascii, fresh.w_ascii, sizeof fresh.w_ascii)) << lang;
+        EXPECT_EQ(0, std::memcmp(now.w_ml1, fresh.w_ml1, sizeof fresh.w_ml1)) << lang;
+        EXPECT_EQ(0, std::memcmp(now.w_cyr, fresh.w_cyr, sizeof fresh.w_cyr)) << lang;
+    }
+    setsseq("sv");  // lower case finds the language too
+    EXPECT_EQ(xch2col('W'), xch2col('V'));
+    EXPECT_EQ(std::string(ZtCollCurrent().langsrt), "sv");
 }
 
 TEST_F(Collate, SixXWeights) {
