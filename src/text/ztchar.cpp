@@ -18,12 +18,25 @@ const std::uint16_t ztextch60tab[0x81] = {
 const ZtUWordRange ztctlch60 = {0x01, 0x1F, ztctlch60tab};
 const ZtUWordRange ztextch60 = {0x7F, 0xFF, ztextch60tab};
 
+// clang-format off
 const ZtCaseRange ztcase60[15] = {
-    {26, 241},                                                     // 1 multinational
-    {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 69},  // 8 Greek
-    {0, 0},    {0, 199},                                           // 10 Cyrillic
-    {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0},
+    {26, 241},  // set 1, multinational
+    {0, 0},     // 2
+    {0, 0},     // 3
+    {0, 0},     // 4
+    {0, 0},     // 5
+    {0, 0},     // 6
+    {0, 0},     // 7
+    {0, 69},    // 8, Greek
+    {0, 0},     // 9
+    {0, 199},   // 10, Cyrillic
+    {0, 0},     // 11
+    {0, 0},     // 12
+    {0, 0},     // 13
+    {0, 0},     // 14
+    {0, 0},     // 15
 };
+// clang-format on
 
 namespace {
 
