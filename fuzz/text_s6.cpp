@@ -13,24 +13,10 @@
 
 using textfuzz::Block;
 
-namespace {
-
-std::uint32_t to_native(const std::uint8_t* in, std::uint16_t* len, std::uint8_t* out,
-                        std::uint16_t* size) {
-    return Ztxlt6ToNative(in, len, reinterpret_cast<char*>(out), size);
-}
-std::uint32_t from_native(const std::uint8_t* in, std::uint16_t* len, std::uint8_t* out,
-                          std::uint16_t* size) {
-    return ZtxltNativeTo6(reinterpret_cast<const char*>(in), len, out, size);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    textfuzz::Input in{data, size};
-    const std::uint8_t maximum = in.byte();
-    const std::uint8_t flags = in.byte();
-    const Block s = in.rest();
+    const textfuzz::StringCase c = textfuzz::read_string_case(data, size);
+    const std::uint8_t maximum = c.maximum, flags = c.flags;
+    const Block& s = c.s;
     if (s.n > 0xFFFF) return 0;
     const std::uint8_t* p = s.get();
     const std::size_t n = s.n;
@@ -88,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TEXT_FUZZ_CHECK(ztstrcmpcol(a.get(), a.get(), a.n, a.n) == 0);
 
     // and the translations to and from native text
-    textfuzz::translate(to_native, s, max);
-    textfuzz::translate(from_native, s, static_cast<std::uint16_t>(max * 4));
+    textfuzz::translate(Ztxlt6ToNative, s, max);
+    textfuzz::translate(ZtxltNativeTo6, s, static_cast<std::uint16_t>(max * 4));
     return 0;
 }

@@ -12,18 +12,10 @@
 
 using textfuzz::Block;
 
-namespace {
-std::uint32_t to_native(const std::uint8_t* in, std::uint16_t* len, std::uint8_t* out,
-                        std::uint16_t* size) {
-    return ZtxltW6ToNative(in, len, reinterpret_cast<char*>(out), size);
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    textfuzz::Input in{data, size};
-    const std::uint8_t maximum = in.byte();
-    const std::uint8_t flags = in.byte();
-    const Block w = in.rest();
+    const textfuzz::StringCase c = textfuzz::read_string_case(data, size);
+    const std::uint8_t maximum = c.maximum, flags = c.flags;
+    const Block& w = c.s;
     if (w.n > 0xFFFF) return 0;
     const std::uint8_t* p = w.get();
     const std::size_t n = w.n;
@@ -50,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZtWS6Cmp(a.get(), b.get(), static_cast<int>(max) - (flags & 1), flags & 2, a.n, b.n);
     TEXT_FUZZ_CHECK(ZtWS6Cmp(b.get(), b.get(), 0, 1, b.n, b.n) == 0);
 
-    textfuzz::translate(to_native, w, max);
+    textfuzz::translate(ZtxltW6ToNative, w, max);
     return 0;
 }

@@ -10,13 +10,5 @@
 #include "text_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    textfuzz::Input in{data, size};
-    const std::uint16_t room = static_cast<std::uint16_t>(in.byte() * 2);
-    const textfuzz::Block s6 = in.rest();
-    if (s6.n > 0xFFFF) return 0;
-    const textfuzz::Block s5 = textfuzz::translate(Ztxlt6To5, s6, room);
-    if (s5.n == 0) return 0;
-    TEXT_FUZZ_CHECK(ZtS5StrLen(s5.get(), s5.n) == s5.n - 1);
-    textfuzz::translate(Ztxlt5To6, s5, room);
-    return 0;
+    return textfuzz::there_and_back(data, size, Ztxlt6To5, Ztxlt5To6, ZtS5StrLen);
 }
