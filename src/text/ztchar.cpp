@@ -266,7 +266,7 @@ ZtioResult to_native_block(char** handle, const std::uint8_t* in, std::uint32_t 
                            ZtioResult (*convert)(const void*, std::uint16_t*, void*,
                                                  std::uint16_t*)) {
     void* block = nullptr;
-    if (!ZtmmAllocLocked_(room, &block)) return ZTXLT_ERR_NOMEM;
+    if (!ZtmmAllocLocked_(room, &block)) return ZTIO_ERR_NOMEM;
     std::uint16_t len = 0xFFFF;
     std::uint16_t size = static_cast<std::uint16_t>(room);
     convert(in, &len, block, &size);
@@ -300,9 +300,9 @@ ZtioResult ZtxltW6ToNative(const std::uint8_t* ws6, std::uint16_t* length, char*
 }
 
 ZtioResult Ztxlt6ToNative_Hdl(char** handle, const std::uint8_t* s6) {
-    if (!handle) return ZTXLT_ERR_NOMEM;
+    if (!handle) return ZTIO_ERR_NOMEM;
     *handle = nullptr;
-    if (!s6) return ZTXLT_ERR_NOMEM;
+    if (!s6) return ZTIO_ERR_NOMEM;
     // The display length undercounts tabs, returns and page breaks, which
     // take no column but one native byte each: take whichever is larger, so
     // the whole string is converted.
@@ -314,8 +314,8 @@ ZtioResult Ztxlt6ToNative_Hdl(char** handle, const std::uint8_t* s6) {
 }
 
 ZtioResult ZtxltW6ToNative_Hdl(char** handle, const std::uint8_t* ws6) {
-    if (!handle) return ZTXLT_ERR_NOMEM;
+    if (!handle) return ZTIO_ERR_NOMEM;
     *handle = nullptr;
-    if (!ws6) return ZTXLT_ERR_NOMEM;
+    if (!ws6) return ZTIO_ERR_NOMEM;
     return to_native_block(handle, ws6, ZtWS6StrLen(ws6) / 2u + 2u, kW6ToNative);
 }

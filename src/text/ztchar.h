@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/ztio.h"
 #include "runtime/ztresult.h"
 #include "text/zttbl.h"
 
@@ -104,7 +105,6 @@ std::size_t ZtPutExtChar(std::uint8_t* out, ZtChar c, std::uint8_t code);
 
 // Whole-string forms: the native text is left in a block of ZtmmAllocLocked_
 // (*handle; the caller frees it with ZtmmFree_).  A null string or a refused
-// block: ZTXLT_ERR_NOMEM, and *handle is left null.
-inline constexpr ZtioResult ZTXLT_ERR_NOMEM = 0x80000101;
+// block: ZTIO_ERR_NOMEM (0x80000101), and *handle is left null.
 ZtioResult Ztxlt6ToNative_Hdl(char** handle, const std::uint8_t* s6);
 ZtioResult ZtxltW6ToNative_Hdl(char** handle, const std::uint8_t* ws6);

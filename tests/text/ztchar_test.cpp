@@ -271,10 +271,10 @@ TEST(Xlt, W6ToNative) {
 
 TEST(Xlt, HdlFormsConvertTheWholeString) {
     char* h = reinterpret_cast<char*>(0x1);
-    EXPECT_EQ(Ztxlt6ToNative_Hdl(&h, nullptr), ZTXLT_ERR_NOMEM);
+    EXPECT_EQ(Ztxlt6ToNative_Hdl(&h, nullptr), ZTIO_ERR_NOMEM);
     EXPECT_EQ(h, nullptr);
     h = reinterpret_cast<char*>(0x1);
-    EXPECT_EQ(ZtxltW6ToNative_Hdl(&h, nullptr), ZTXLT_ERR_NOMEM);
+    EXPECT_EQ(ZtxltW6ToNative_Hdl(&h, nullptr), ZTIO_ERR_NOMEM);
     EXPECT_EQ(h, nullptr);
 
     // tabs and returns take no display column but one native byte each
