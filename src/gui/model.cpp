@@ -1,5 +1,7 @@
 #include "gui/model.h"
 
+#include "menu/find.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -57,31 +59,11 @@ Sensitivity sensitivity(int highlighted, int cnt_sel, int rows) {
     return s;
 }
 
-namespace {
-
-// Case-blind as the character installer's find: every byte OR 32, a leading
-// '-' as '|'.
-std::string fold(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) | 32);
-    if (!out.empty() && out[0] == '-') out[0] = '|';
-    return out;
-}
-
-}  // namespace
-
 int search_top(const MenuItem* beg, std::string_view typed) {
-    const std::string want = fold(typed);
+    const std::string want = find_fold(typed);
     int count = 0;
-    for (const MenuItem* p = beg; p != nullptr; p = p->next) {
-        std::string have = fold(p->text.c_str());
-        // A '+' of an item reads as a blank unless the typed text has a '+'
-        // in the same place.
-        for (std::size_t i = 0; i < have.size(); ++i)
-            if (have[i] == '+' && !(i < want.size() && want[i] == '+')) have[i] = ' ';
-        if (std::string_view(have).compare(want) >= 0) break;
+    for (const MenuItem* p = beg; p != nullptr && find_less(p->text.c_str(), want); p = p->next)
         ++count;
-    }
     return count < 1 ? 1 : count;
 }
 
