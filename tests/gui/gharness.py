@@ -22,6 +22,10 @@ PROG = os.environ.get("ZTINSTG", "")
 CPROG = os.environ.get("ZTINSTC", "")
 TIMEOUT = float(os.environ.get("ZT_E2E_TIMEOUT", "30"))
 CLICK_GAP = 0.4
+# For runs that double-click: a multi-click time that a loaded machine
+# cannot miss, and single clicks kept further apart than it.
+DOUBLE_CLICK = ("-xrm", "*multiClickTime: 1000")
+DOUBLE_CLICK_GAP = 1.3
 
 
 class XServer:
@@ -92,8 +96,9 @@ class Gui:
     _serial = 0
     last_click = 0.0
 
-    def __init__(self, xs, area, *args, env=None, prog=None):
+    def __init__(self, xs, area, *args, env=None, prog=None, click_gap=None):
         Gui._serial += 1
+        self.click_gap = click_gap or CLICK_GAP
         self.xs, self.area = xs, area
         tag = "%d-%d" % (os.getpid(), Gui._serial)
         self.map_file = os.path.join(area.top, "widgets." + tag)
@@ -172,6 +177,18 @@ class Gui:
         self.wait_window(title)
         return [p for p, d in ws.items() if d.get("title") == title][0]
 
+    def dialog_widgets(self, title):
+        """Waits for the dialog titled `title`: its path prefix, and its
+        widgets by the rest of their paths (".dialog.OK", ...)."""
+        d = self.dialog(title)
+        ws = self.wait(lambda w, f: any(p.startswith(d + ".") for p in w), title)
+        return d, {p[len(d):]: w for p, w in ws.items() if p.startswith(d + ".")}
+
+    def close_dialog(self, d, button):
+        """Presses a dialog's button and waits until the dialog is gone."""
+        self.click(d + button)
+        self.wait(lambda w, f: d not in w, "dialog closed")
+
     # ---- input -------------------------------------------------------------
     def click(self, suffix, repeat=1, modifier=None):
         w = self.widget(suffix)
@@ -183,13 +200,13 @@ class Gui:
         # At a person's pace: a click right after another (on any widget)
         # may be taken as part of a double-click by the toolkit.
         gap = time.time() - self.last_click
-        if gap < CLICK_GAP:
-            time.sleep(CLICK_GAP - gap)
+        if gap < self.click_gap:
+            time.sleep(self.click_gap - gap)
         self.last_click = time.time()
         args = ["mousemove", "--sync", x, y]
         if modifier:
             args += ["keydown", modifier]
-        args += ["click", "--repeat", repeat, "--delay", 80, 1]
+        args += ["click", "--repeat", repeat, "--delay", 40, 1]
         if modifier:
             args += ["keyup", modifier]
         self.xs.xdotool(*args)

@@ -3,7 +3,7 @@ sensitivity, search, and the selected-entries and information dialogs."""
 
 import unittest
 
-from gharness import Case, plain_list, record_list
+from gharness import DOUBLE_CLICK, DOUBLE_CLICK_GAP, Case, plain_list, record_list
 
 
 def terminals(*names, detail=""):
@@ -135,30 +135,28 @@ class TerminalList(Case):
     def test_double_click_and_info(self):
         self.menu()
         self.area.write("trs/vt220.trs", "")  # a terminal with a definition starts chosen
-        g = self.run_gui("term")
+        g = self.run_gui("term", *DOUBLE_CLICK, click_gap=DOUBLE_CLICK_GAP)
         g.wait(lambda w, f: w[LIST]["items"][1] == "* VT220", "VT220 marked")
         g.click_row(2, repeat=2)
         g.wait(lambda w, f: w[LIST]["items"][1] == "  VT220", "double-click unmarks")
         g.click_row(3)
         g.wait(lambda w, f: w[LIST]["highlighted"] == [3], "row 3")
         g.click("info_button")
-        d = g.dialog("Terminal Information")
-        ws = g.wait(lambda w, f: d + ".Info" in w, "info")
-        self.assertEqual(ws[d + ".Info"]["message"],
+        d, dw = g.dialog_widgets("Terminal Information")
+        self.assertEqual(dw[".Info"]["message"],
                          "Support category:  Supported\nZTTERM52 variable: xterm\n"
                          "Graphics type:     none\nTemplate:          std\n\n"
                          "A terminal\nof some kind")
-        self.assertEqual(ws[d + ".Info.Cancel"]["label"], "  OK  ")
-        self.assertNotIn(d + ".Info.OK", ws)
-        g.click(d + ".Info.Cancel")
-        g.wait(lambda w, f: d not in w, "closed")
+        self.assertEqual(dw[".Info.Cancel"]["label"], "  OK  ")
+        self.assertNotIn(".Info.OK", dw)
+        g.close_dialog(d, ".Info.Cancel")
         g.click("_box.OK")
         self.assertEqual(g.status(), 0)
         self.assertEqual(self.results(), (b"000\n", b""))
 
     def test_double_click_elsewhere_does_not_select(self):
         self.menu("other")
-        g = self.run_gui("other")
+        g = self.run_gui("other", *DOUBLE_CLICK, click_gap=DOUBLE_CLICK_GAP)
         g.click_row(2, repeat=2)
         g.wait(lambda w, f: w[LIST]["highlighted"] == [2], "row 2")
         g.click("_box.OK")
