@@ -140,18 +140,29 @@ void Gui::highlight(XtPointer) {
             row_items_[static_cast<std::size_t>(pos - 1)]->selected = 1;
             ++eng_.cnt_sel;
         }
-        // The marks follow the selections; the highlight stays as it was.
-        bool changed = false;
+        // The marks follow the selections (the rows from the first to the
+        // last that changed, in one call); the highlight stays as it was.
+        std::size_t first = rows_.size(), last = 0;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            bool marked = rows_[i][0] == '*';
-            if (marked != (row_items_[i]->selected != 0)) {
-                replace_row(static_cast<int>(i + 1), switch_mark(rows_[i]));
-                changed = true;
+            if ((rows_[i][0] == '*') != (row_items_[i]->selected != 0)) {
+                rows_[i] = switch_mark(rows_[i]);
+                if (first == rows_.size()) first = i;
+                last = i;
             }
         }
-        if (changed)
+        if (first < rows_.size()) {
+            std::vector<XmString> items;
+            for (std::size_t i = first; i <= last; ++i)
+                items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
+            XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()),
+                                  static_cast<int>(first + 1));
+            for (XmString x : items) XmStringFree(x);
+            // Replaced rows lose their highlight: it is given back.
             for (int pos : rows)
-                if (!XmListPosSelected(list_, pos)) XmListSelectPos(list_, pos, False);
+                if (pos > static_cast<int>(first) && pos <= static_cast<int>(last) + 1 &&
+                    !XmListPosSelected(list_, pos))
+                    XmListSelectPos(list_, pos, False);
+        }
     }
     if (highlight_ran_) update_sensitivity();
     highlight_ran_ = true;
@@ -188,10 +199,17 @@ void Gui::select_action() {
 
 void Gui::all_none(bool all) {
     busy(true);
+    // Every row anew in one call: a list of thousands of rows replaced row
+    // by row would be laid out thousands of times.
+    std::vector<XmString> items;
+    items.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         row_items_[i]->selected = all ? 1 : 0;
-        if ((rows_[i][0] == '*') != all) replace_row(static_cast<int>(i + 1), switch_mark(rows_[i]));
+        if ((rows_[i][0] == '*') != all) rows_[i] = switch_mark(rows_[i]);
+        items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
     }
+    if (!items.empty()) XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()), 1);
+    for (XmString x : items) XmStringFree(x);
     eng_.cnt_sel = all ? static_cast<int>(rows_.size()) : 0;
     busy(false);
     XmListDeselectAllItems(list_);

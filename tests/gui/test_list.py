@@ -173,6 +173,12 @@ class BigList(Case):
         ws = g.wait(lambda w, f: len(w[LIST]["items"]) == 3000, "rows")
         g.click("all_button")
         g.wait(lambda w, f: w[LIST]["items"][2999] == "* entry 2999", "all marked")
+        # One row, then the highlight stretched to the end by the keyboard.
+        g.click_row(1)
+        g.wait(lambda w, f: w[LIST]["items"][2999] == "  entry 2999", "one left")
+        g.key("shift+ctrl+End")
+        ws = g.wait(lambda w, f: w[LIST]["items"][2999] == "* entry 2999", "all again")
+        self.assertEqual(len(ws[LIST]["highlighted"]), 3000)
         g.click("_box.OK")
         self.assertEqual(g.status(), 0)
         self.assertEqual(self.area.read(".zttemp"), b"1" * 3000 + b"\n")
