@@ -100,7 +100,7 @@ void GetFirstName(SpoolName& out, std::string_view names);
 // memory gives 0x01000017 and keeps the old string.
 ZtioResult CopyNewString(char** dst, const char* text);
 // Open the configuration file read-only; a file that cannot be opened as a
-// file (missing, unreadable, a directory) answers non-zero.
+// file (missing, unreadable, a directory, pipe or device) answers non-zero.
 ZtioResult openpcap(SpoolState& st);
 void closepcap(SpoolState& st);
 ZtioResult openqconfig(SpoolState& st);

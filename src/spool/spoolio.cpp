@@ -90,12 +90,12 @@ ZtioResult wreadln(ZtioFile* file, char* buf) {
 
 namespace {
 
-// Read-only, never waiting on a pipe, and only an ordinary file or device:
-// a directory in place of the file counts as no file.
+// Read-only and never waiting on a pipe.  Only an ordinary file is read: a
+// directory, pipe or device in place of the file counts as no file.
 ZtioResult open_config(const char* path, ZtioFile* file) {
     if (ZtioResult r = ZtioOpen_(path, O_RDONLY | O_NONBLOCK, file, 1)) return general(r);
     struct stat st;
-    if (wfstat(file->descriptor, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (wfstat(file->descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
         ZtioClose(file);
         return ZT_ERR_FAIL;
     }
