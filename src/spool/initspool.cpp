@@ -93,13 +93,18 @@ int SplCmp(const SpoolEntry* a, const SpoolEntry* b, const SpoolState& st) {
     return static_cast<int>(a->kind) - static_cast<int>(b->kind);
 }
 
-ZtioResult GetSystemPrinters(void** unused, SpoolState& st) {
-    if (unused) *unused = nullptr;
+ZtioResult NewSpoolList(SpoolState& st) {
     FreeSpoolList(st);
     st.mixed = 0;
     st.splptr = static_cast<SpoolEntry*>(std::calloc(SPOOL_FIRST_ROOM, sizeof(SpoolEntry)));
     if (!st.splptr) return ZT_ERR_NOMEM;
     st.room = SPOOL_FIRST_ROOM;
+    return ZT_OK;
+}
+
+ZtioResult GetSystemPrinters(void** unused, SpoolState& st) {
+    if (unused) *unused = nullptr;
+    if (ZtioResult r = NewSpoolList(st)) return r;
 
     if (ZtioResult r = GetLprPrinters(st)) return r;
     std::uint16_t before = st.splcnt;

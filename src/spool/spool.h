@@ -74,7 +74,9 @@ int SplCmp(const SpoolEntry* a, const SpoolEntry* b, const SpoolState& st = Spoo
 // 3<->5, 4<->6, 9<->10; 0 for any other kind.
 std::uint8_t GetOtherType(std::uint8_t kind);
 
-// Appends one entry (the list must have been allocated by GetSystemPrinters).
+// Frees any list and allocates an empty one (the readers add to it).
+ZtioResult NewSpoolList(SpoolState& st);
+// Appends one entry to the list made by NewSpoolList.
 // Past 65,535 entries further queues are left out.
 ZtioResult AddSpoolEntry(SpoolState& st, const char* name, std::uint8_t kind,
                          std::uint8_t is_class);

@@ -39,10 +39,7 @@ std::vector<std::string> names(const SpoolState& st) {
 // A state whose list is allocated, as GetSystemPrinters leaves it before
 // running the readers.
 struct ReaderState : SpoolState {
-    ReaderState() {
-        splptr = static_cast<SpoolEntry*>(std::calloc(SPOOL_FIRST_ROOM, sizeof(SpoolEntry)));
-        room = SPOOL_FIRST_ROOM;
-    }
+    ReaderState() { EXPECT_EQ(NewSpoolList(*this), ZT_OK); }
 };
 
 // Lines as wreadln hands them out, and the code that ended the reading.
