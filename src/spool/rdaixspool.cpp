@@ -7,24 +7,24 @@
 
 namespace {
 
-constexpr char kStartZtq[] = "* Ztdest Start Entry For: ";
-constexpr char kEndZtq[] = "* Ztdest End Entry For: ";
-constexpr char kStartZtqOld[] = "* Ztport Start Entry For: ";
-constexpr char kEndZtqOld[] = "* Ztport End Entry For: ";
+constexpr char startztq[] = "* Ztdest Start Entry For: ";
+constexpr char endztq[] = "* Ztdest End Entry For: ";
+constexpr char startztqold[] = "* Ztport Start Entry For: ";
+constexpr char endztqold[] = "* Ztport End Entry For: ";
 constexpr std::size_t kStartLen = 25;  // characters that recognise a marker
 constexpr std::size_t kEndLen = 23;
-constexpr char kSymDevice[] = "device =";
-constexpr std::size_t kSymDeviceLen = sizeof kSymDevice - 1;
+constexpr char symdevice[] = "device =";
+constexpr std::size_t kSymDeviceLen = sizeof symdevice - 1;
 
 bool is_start_marker(const char* line) {
     const char* p = skipwhite(line);
-    return std::strncmp(p, kStartZtq, kStartLen) == 0 ||
-           std::strncmp(p, kStartZtqOld, kStartLen) == 0;
+    return std::strncmp(p, startztq, kStartLen) == 0 ||
+           std::strncmp(p, startztqold, kStartLen) == 0;
 }
 
 bool is_end_marker(const char* line) {
     const char* p = skipwhite(line);
-    return std::strncmp(p, kEndZtq, kEndLen) == 0 || std::strncmp(p, kEndZtqOld, kEndLen) == 0;
+    return std::strncmp(p, endztq, kEndLen) == 0 || std::strncmp(p, endztqold, kEndLen) == 0;
 }
 
 // A stanza header: more than the newline, not a comment, a ':' right
@@ -79,7 +79,7 @@ ZtioResult read_stanza(SpoolState& st) {
         st.qent.append(line);
         const char c0 = line[0];
         if (c0 == '*' || c0 == '\n' || c0 == '\0') continue;
-        const char* dev = c0 != ':' ? std::strstr(line, kSymDevice) : nullptr;
+        const char* dev = c0 != ':' ? std::strstr(line, symdevice) : nullptr;
         const char* colon = std::strchr(line, ':');
         if (colon && (!dev || colon < dev)) return ZT_ERR_BAD_STANZA;
         if (dev) {
@@ -123,7 +123,7 @@ ZtioResult skip_suite_block(SpoolState& st) {
         if (is_end_marker(line)) return ZT_OK;
         if (is_start_marker(line)) return seek(f, p0);
         if (!have_device) {
-            if (const char* key = std::strstr(line, kSymDevice)) {
+            if (const char* key = std::strstr(line, symdevice)) {
                 last_device(key, device);
                 have_device = true;
             }
