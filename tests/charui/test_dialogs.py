@@ -39,13 +39,15 @@ class HelpViewer(Case):
         t.key("Enter")
         self.assertEqual(t.status(), 0)
 
-    def test_long_lines_continue_and_missing_file_does_nothing(self):
-        self.area.write("shared/h_hv", "x" * 100 + "\nend\n")
+    def test_long_lines_are_cut_and_missing_file_does_nothing(self):
+        self.area.write("shared/h_hv", "x" * 100 + "\n" + "y" * 77 + "\nend\n")
         self.area.menu("hv", "Comment=Menu")
-        t = self.run_menu("hv")
+        t = self.run_menu("hv", width=100)
         t.wait_for("   Menu")
         t.send("h")
-        self.assertRows(t, {1: " =>" + "x" * 77, 2: "   " + "x" * 23, 3: "   end"})
+        # A viewer line holds 78 characters: the newline shown as a space
+        # is the 78th of a 77-character line.
+        self.assertRows(t, {1: " =>" + "x" * 78, 2: "   " + "y" * 77, 3: "   end"})
         t.send("o")
         t.wait_for("   Menu")
         self.area.menu("nohelp", "Comment=Menu")
