@@ -4,7 +4,7 @@ import glob
 import os
 import unittest
 
-from harness import PROG, Case
+from harness import PROG, TIMEOUT, Case, poll
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo")
 
@@ -31,8 +31,10 @@ class Demo(Case):
         t.send("3o")
         t.wait_for("The installation is complete.")
         t.send("o")
-        t.wait_for("Demo installation finished.")
-        self.assertEqual(t.status(timeout=10), 0)
+        self.assertEqual(t.status(), 0)
+        # The log printed after it may have scrolled it off the screen.
+        poll(lambda: b"Demo installation finished." in t.raw(), TIMEOUT,
+             lambda: "no closing line:\n%r" % t.raw()[-500:])
 
         area, = glob.glob(os.path.join(self.area.top, "ztdemo.*"))
         with open(os.path.join(area, "results.log")) as f:
