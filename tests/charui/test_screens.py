@@ -225,6 +225,15 @@ class CursorList(Case):
         t.send("o")
         self.assertEnds(t, 0, b"01\n", b"\x05\nMatrix B\x12\ncat-b\x12\n")
 
+    def test_printer_menu_marks_each_printer_by_its_category(self):
+        # On the menu prnt with both printer lists: (C) under 14 characters
+        # of category, (G) under 23, else four blanks (not seen at the end of
+        # a row).
+        self.area.write("shared/l_p", record_list([("Laser", "c" * 13), ("Plotter", "g" * 14),
+                                                   ("Photo", "x" * 23)]))
+        t = self.open_menu("prnt", ["PRINTERS_BTH=shared/l_p"], wait="Photo")
+        self.assertRows(t, {0: "==>  Laser (C)", 1: "     Plotter (G)", 2: "     Photo"})
+
 
 if __name__ == "__main__":
     unittest.main()
