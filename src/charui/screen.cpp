@@ -278,6 +278,9 @@ void CharScreen::edit_value() {
     if (!got) return;  // resized or lost while typing: keep the value
     eng_.infostr = std::string_view(bp);
     doupdt = 1;
+    // A long typed line may have run over the rows below; the error or the
+    // question goes on a clean screen.
+    redraw();
     if (eng_.check_err() != 0) {
         show_err();
         return;

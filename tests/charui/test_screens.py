@@ -153,6 +153,21 @@ class InputScreen(Case):
         self.assertEnds(t, 0, b"new/sub/dir")
 
 
+    def test_long_typed_value_is_cut_at_99_on_a_clean_screen(self):
+        t = self.open_menu("dir", ["CHECK_DIR=warn_miss", "Input=Where:"], wait="e = Edit Where:")
+        t.send("e")
+        t.wait_for("New Where:")
+        t.send("d" * 150)
+        t.key("Enter")
+        lines = t.wait_for("Continue? (y)")
+        self.assertEqual(lines[:5], ["   Where:", "", "   e = Edit Where:", "",
+                                     "   Warning: This is not an install area. Continue? (y)"])
+        t.send("y")
+        t.wait_for("   Where: ddd")
+        t.send("o")
+        self.assertEnds(t, 0, b"d" * 99)
+
+
 class CursorList(Case):
     LABELS = ("ALL_BUTTON=All", "NONE_BUTTON=None", "SELECT_BUTTON=Select", "FIND_BUTTON=Find",
               "INFO_BUTTON=Info", "LIST_BUTTON=List")
