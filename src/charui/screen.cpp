@@ -217,8 +217,12 @@ void CharScreen::response() {
 }
 
 bool CharScreen::answer_key(int k, bool& done) {
+    // A menu without a Prev, Cancel or Help button (an empty label) has no
+    // such key either: the key beeps like any other it has no use for.
     const bool ok = is_enter(k) || k == 'O' || k == 'o';
-    const bool prev = (k == 'P' || k == 'p') && kind_ != Kind::Info;
+    const bool prev = (k == 'P' || k == 'p') && kind_ != Kind::Info && !eng_.prev_button.empty();
+    const bool cancel = (k == 'C' || k == 'c') && !eng_.cancel_button.empty();
+    const bool help = (k == 'H' || k == 'h') && !eng_.help_button.empty();
     if (kind_ == Kind::Input && (ok || prev)) eng_.infostr = eng_.newtrms.view();
     if (ok) {
         // The information screen ends without checks.
@@ -231,10 +235,10 @@ bool CharScreen::answer_key(int k, bool& done) {
     } else if (prev) {
         eng_.retcd = 2;
         done = true;
-    } else if (k == 'C' || k == 'c') {
+    } else if (cancel) {
         warn_quit();
         done = eng_.retcd == 1;
-    } else if (k == 'H' || k == 'h') {
+    } else if (help) {
         helpme();
     } else {
         return false;

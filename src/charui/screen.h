@@ -86,7 +86,8 @@ class CharScreen {
     std::string prompt_label() const;
 
     // OK, Prev, Cancel and Help, which every screen kind answers (the
-    // information screen has no Prev); false when `k` is none of them.
+    // information screen has no Prev), each while the menu has its button;
+    // false when `k` is none of them.
     bool answer_key(int k, bool& done);
     // The keys of the screen kind; false for a key it has no use for.
     bool screen_key(int k);

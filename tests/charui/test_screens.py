@@ -33,6 +33,25 @@ class InformationScreen(Case):
                        "CANCEL_BUTTON=", "HELP_BUTTON=Explain")
         t = self.run_menu("info")
         self.assertRows(t, {1: "   Hello", 2: DASHES, 4: "   o = Accept    h = Explain"})
+        # No Cancel button: no Cancel key.
+        t.send("c")
+        t.wait_bells(1)
+        t.send("o")
+        self.assertEnds(t, 0, b"")
+
+    def test_keys_of_absent_buttons_beep(self):
+        self.area.write("shared/h_m", "Help text\n")
+        for lines, keys in ((["PREV_BUTTON=Back", "HELP_BUTTON="], "pPhH"),
+                            (["PREV_BUTTON=", "CANCEL_BUTTON=", "Input=Value:"], "pc")):
+            with self.subTest(lines=lines):
+                t = self.open_menu("m", ["MultiSelect=A"] + lines, "1", wait="* 1 . A")
+                for n, k in enumerate(keys, 1):
+                    t.send(k)
+                    t.wait_bells(n)
+                self.assertTrue(t.running())
+                t.send("o")
+                self.assertEqual(t.status(), 0)
+                t.close()
 
 
 class LetteredList(Case):
