@@ -201,12 +201,15 @@ struct Legacy5x {
         file[9] = 10;
         if (!password.empty()) set16(file, 12, check_value(password));
         file += index + data;
-        if (!password.empty()) {
-            const std::size_t len = password.size() & 0xFF;
-            for (std::size_t p = 16; p < file.size(); ++p)
-                file[p] = static_cast<char>(file[p] ^ password[(p - 16) % len] ^
-                                            static_cast<char>((len + 1 + (p - 16)) & 0xFF));
-        }
+        if (!password.empty()) stream50(file, password);
         return file;
+    }
+
+    // The kind-50 stream over a whole file (the 16 header bytes stay).
+    static void stream50(std::string& file, const std::string& password) {
+        const std::size_t len = password.size() & 0xFF;
+        for (std::size_t p = 16; p < file.size(); ++p)
+            file[p] = static_cast<char>(file[p] ^ password[(p - 16) % len] ^
+                                        static_cast<char>((len + 1 + (p - 16)) & 0xFF));
     }
 };

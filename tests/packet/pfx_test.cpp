@@ -341,6 +341,55 @@ TEST(PrefixFile, RoundTripPlainAndEnciphered) {
     EXPECT_EQ(wrong.opened, PACKET_ERR_PASSWORD);
 }
 
+TEST(PrefixFile, RoundTripKind50) {
+    // A packet file of the older stream kind: a plain one made here, put
+    // through the stream with its password's check value in the header.
+    TempTree t;
+    const std::string path = t.path("k50");
+    const std::vector<PacketSpec> packets = {{0, 1, 0, pattern(700, 1)}, {0, 2, 0, "second"}};
+    ASSERT_EQ(make_packet_file(path, packets), ZT_OK);
+    std::string bytes = slurp(path);
+    Legacy5x::stream50(bytes, "STREAM");
+    set16(bytes, 12, Legacy5x::check_value("STREAM"));
+    put_file(path, bytes);
+
+    for (const char* typed : {"stream", "Stream"}) {
+        script_passwords({typed});
+        Area area;
+        load(path, area);
+        EXPECT_TRUE(area.data(1) == packets[0].data) << typed;
+        EXPECT_EQ(area.data(2), "second");
+    }
+    script_passwords({"streams"});
+    Area none;
+    load(path, none, PACKET_ERR_PASSWORD);
+    {
+        // without a password source
+        ZtioFile zf;
+        EncFile enc;
+        int cancelled = 0;
+        EXPECT_EQ(encVerifyOpen(path.c_str(), O_RDONLY, &zf, &enc, &cancelled),
+                  PACKET_ERR_PASSWORD);
+        EXPECT_EQ(cancelled, 1);
+    }
+    {
+        // changed and saved through the stream, it reads back
+        script_passwords({"stream"});
+        OpenPacketFile f(path, O_RDWR);
+        ASSERT_EQ(f.opened, ZT_OK);
+        Area area;
+        pfxloadFilePrefixes(area.a, &f.pf);
+        area.add(3, "third");
+        ASSERT_EQ(pfxsavePrefix(area.a, &f.pf), ZT_OK);
+        ASSERT_EQ(fioupdateFileHeader(&f.enc, encSize(&f.enc)), ZT_OK);
+    }
+    script_passwords({"stream"});
+    Area area;
+    load(path, area);
+    EXPECT_EQ(area.data(3), "third");
+    EXPECT_EQ(area.data(2), "second");
+}
+
 TEST(PrefixFile, ResavingAnOpenedFile) {
     // read a packet file, change it in the area, save it over itself
     TempTree t;
