@@ -3,54 +3,28 @@
 // and the size of the entry buffer (bits 1 to 7: 0 to 127 entries); the
 // rest is the file.  The whole index is walked with the any-type search,
 // then a named type is looked for and its packet read.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "packet/pfread.h"
-#include "runtime/ztmm.h"
+#include "packet_fuzz.h"
 
 namespace {
-
-const char kPassword[] = "FUZZ";
-
-std::uint8_t* fixed_password(std::uint32_t user_data) {
-    if (!(user_data & 1)) return nullptr;
-    auto* p = static_cast<std::uint8_t*>(ZtmmAlloc_(sizeof kPassword));
-    if (p) std::memcpy(p, kPassword, sizeof kPassword);
-    return p;
-}
-
+constexpr char kPassword[] = "FUZZ";
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    tmpl += "/fuzz_legacy_scan.XXXXXX";
-    if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
-    static std::string dir = tmpl;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    });
+    packet_fuzz_scratch("legacy_scan");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    std::FILE* fp = std::fopen("l_fuzz", "wb");
-    if (!fp) return 0;
-    std::fwrite(data + 1, 1, size - 1, fp);
-    std::fclose(fp);
+    if (!packet_fuzz_file("l_fuzz", data, size)) return 0;
 
     ZtioFile zf;
     EncFile enc;
-    enc.password_source = fixed_password;
+    enc.password_source = packet_fuzz_password<kPassword>;
     enc.user_data = data[0];
     const std::uint16_t buffer_size = static_cast<std::uint16_t>((data[0] >> 1) * 10);
     std::vector<std::uint8_t> buffer(buffer_size + 1);

@@ -3,54 +3,28 @@
 // with; even: none); the rest is the file.  The file is opened through the
 // encryption layer, its packets loaded into an area, read through the file
 // functions, deleted (child lists and all) and the area saved elsewhere.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "packet/pfx.h"
 #include "packet/ztcfile.h"
-#include "runtime/ztmm.h"
+#include "packet_fuzz.h"
 
 namespace {
-
-const char kPassword[] = "fuzz password";
-
-std::uint8_t* fixed_password(std::uint32_t user_data) {
-    if (!(user_data & 1)) return nullptr;
-    auto* p = static_cast<std::uint8_t*>(ZtmmAlloc_(sizeof kPassword));
-    if (p) std::memcpy(p, kPassword, sizeof kPassword);
-    return p;
-}
-
+constexpr char kPassword[] = "fuzz password";
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    tmpl += "/fuzz_packet_file.XXXXXX";
-    if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) abort();
-    static std::string dir = tmpl;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    });
+    packet_fuzz_scratch("packet_file");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    std::FILE* fp = std::fopen("p_fuzz", "wb");
-    if (!fp) return 0;
-    std::fwrite(data + 1, 1, size - 1, fp);
-    std::fclose(fp);
+    if (!packet_fuzz_file("p_fuzz", data, size)) return 0;
 
     ZtioFile zf;
     EncFile enc;
-    enc.password_source = fixed_password;
+    enc.password_source = packet_fuzz_password<kPassword>;
     enc.user_data = data[0];
     int cancelled = 0;
     if (encVerifyOpen("p_fuzz", O_RDONLY, &zf, &enc, &cancelled) != ZT_OK) {

@@ -59,18 +59,30 @@ PrefixArea* full_area() {
     return area;
 }
 
-// Creates the file and saves the area into it, as the packet owners do.
-void save(PrefixArea* area, const std::string& path, bool enciphered) {
-    ZtioFile zf;
-    EncFile enc;
+// Creates a packet file, enciphered or not.
+void create(const std::string& path, ZtioFile& zf, EncFile& enc, bool enciphered) {
     enc.file = &zf;
     enc.password_source = password;
     if (fiocreateZTCFile(path.c_str(), 1, 1, 0, 0, &enc)) std::abort();
     if (enciphered && fioaddEncryption6(&enc, 2, 0, 0, 0)) std::abort();
+}
+
+// Creates the file and saves the area into it, as the packet owners do.
+void save(PrefixArea* area, const std::string& path, bool enciphered) {
+    ZtioFile zf;
+    EncFile enc;
+    create(path, zf, enc, enciphered);
     PrefixFile pf;
     pf.enc = &enc;
     if (pfxsavePrefix(area, &pf) || fioupdateFileHeader(&enc, encSize(&enc)) || iopfxClose(&pf))
         std::abort();
+}
+
+// Opens a file through the encryption layer with the password.
+void open_verified(const std::string& path, ZtioFile& zf, EncFile& enc) {
+    enc.password_source = password;
+    int cancelled = 0;
+    if (encVerifyOpen(path.c_str(), O_RDONLY, &zf, &enc, &cancelled)) std::abort();
 }
 
 void BM_SaveArea(benchmark::State& state) {
@@ -90,9 +102,7 @@ void BM_LoadArea(benchmark::State& state) {
     for (auto _ : state) {
         ZtioFile zf;
         EncFile enc;
-        enc.password_source = password;
-        int cancelled = 0;
-        if (encVerifyOpen(path.c_str(), O_RDONLY, &zf, &enc, &cancelled)) std::abort();
+        open_verified(path, zf, enc);
         PrefixFile pf;
         pf.enc = &enc;
         PrefixArea* area = pfxloadFilePrefixes(pfxnewPrefixArea(), &pf);
@@ -110,10 +120,7 @@ const std::string& big_file(bool enciphered) {
     path = scratch() + (enciphered ? "/big60" : "/big0");
     ZtioFile zf;
     EncFile enc;
-    enc.file = &zf;
-    enc.password_source = password;
-    if (fiocreateZTCFile(path.c_str(), 1, 1, 0, 0, &enc)) std::abort();
-    if (enciphered && fioaddEncryption6(&enc, 2, 0, 0, 0)) std::abort();
+    create(path, zf, enc, enciphered);
     std::vector<unsigned char> piece(kPiece);
     for (std::uint32_t at = ZTC_HEADER_SIZE; at < ZTC_HEADER_SIZE + kBigFile; at += kPiece) {
         for (unsigned k = 0; k < kPiece; ++k) piece[k] = static_cast<unsigned char>(at / 512 + k);
@@ -131,9 +138,7 @@ void BM_ReadFile(benchmark::State& state) {
     for (auto _ : state) {
         ZtioFile zf;
         EncFile enc;
-        enc.password_source = password;
-        int cancelled = 0;
-        if (encVerifyOpen(path.c_str(), O_RDONLY, &zf, &enc, &cancelled)) std::abort();
+        open_verified(path, zf, enc);
         for (std::uint32_t at = ZTC_HEADER_SIZE; at < ZTC_HEADER_SIZE + kBigFile; at += kPiece) {
             std::uint16_t n = 0;
             if (encRead(&enc, at, kPiece, piece.data(), &n) || n != kPiece) std::abort();

@@ -10,18 +10,11 @@
 namespace {
 
 // A fresh kind-60 file (header only, password "Pass word"), open read-write.
-struct Kind60 {
-    ZtioFile zf;
-    EncFile enc;
-    ZtioResult r;
-    explicit Kind60(const std::string& path, const char* password = "Pass word") {
-        enc.file = &zf;
-        r = fiocreateZTCFile(path.c_str(), 1, 1, 0, 0, &enc);
-        script_passwords({password});
-        enc.password_source = scripted_password;
-        if (!r) r = fioaddEncryption6(&enc, 2, 0, 0, 0);
+struct Kind60 : NewPacketFile {
+    explicit Kind60(const std::string& path, const char* password = "Pass word")
+        : NewPacketFile(path) {
+        if (!r) r = encipher(password);
     }
-    ~Kind60() { encClose(&enc); }
     std::string read(std::uint32_t at, std::uint16_t n, ZtioResult want = ZT_OK) {
         std::string s(n, '\0');
         std::uint16_t got = 0;
@@ -92,16 +85,8 @@ TEST(EncFile, Kind60PasswordChecks) {
         EXPECT_EQ(f.cancelled, 1);
         EXPECT_EQ(f.zf.descriptor, -1);  // closed again
     }
-    {
-        // no password source at all counts as no password
-        ZtioFile zf;
-        EncFile enc;
-        int cancelled = 0;
-        EXPECT_EQ(encVerifyOpen(path.c_str(), O_RDONLY, &zf, &enc, &cancelled),
-                  PACKET_ERR_PASSWORD);
-        EXPECT_EQ(cancelled, 1);
-        EXPECT_EQ(zf.descriptor, -1);
-    }
+    // no password source at all counts as no password
+    EXPECT_TRUE(refused_without_source(path));
 }
 
 TEST(EncFile, WriteOfAFewBytesFillsOneBlock) {
@@ -259,10 +244,7 @@ TEST(EncFile, CipherKinds512And768TakeLetterCaseDifferently) {
                   CIPHER_OK);
         ASSERT_EQ(f.write(512, "old data"), 512);
         finish(f);
-        unsigned char kind[2];
-        le::put16(kind, 512);
-        std::uint16_t n;
-        ASSERT_EQ(ZtioWrite(&f.zf, SEEK_SET, 24, 2, kind, &n), ZTIO_OK);
+        ASSERT_EQ(poke16(f.zf, 24, 512), ZTIO_OK);
     }
     const std::string path768 = t.path("c768");
     {
@@ -321,18 +303,17 @@ TEST(EncFile, AddingEncryptionRefusesWhatItCannotKeep) {
         EXPECT_EQ(f.r, CIPHER_PASSWORD_TOO_LONG);
         EXPECT_EQ(f.enc.encryption_kind, ENC_KIND_PLAIN);
     }
+    const std::string path = t.path("c");
     {
         // without a source the password is empty, and that opens it
-        ZtioFile zf;
-        EncFile enc;
-        enc.file = &zf;
-        const std::string path = t.path("c");
-        ASSERT_EQ(fiocreateZTCFile(path.c_str(), 1, 1, 0, 0, &enc), ZT_OK);
-        ASSERT_EQ(fioaddEncryption6(&enc, 2, 0, 0, 0), ZT_OK);
-        EXPECT_EQ(enc.header_size, 512);
-        EXPECT_EQ(enc.version_kind, 60u);
-        ASSERT_EQ(fioupdateFileHeader(&enc, 512), ZT_OK);
-        encClose(&enc);
+        NewPacketFile f(path);
+        ASSERT_EQ(f.r, ZT_OK);
+        ASSERT_EQ(fioaddEncryption6(&f.enc, 2, 0, 0, 0), ZT_OK);
+        EXPECT_EQ(f.enc.header_size, 512);
+        EXPECT_EQ(f.enc.version_kind, 60u);
+        ASSERT_EQ(fioupdateFileHeader(&f.enc, 512), ZT_OK);
+    }
+    {
         script_passwords({""});
         OpenPacketFile f(path);
         EXPECT_EQ(f.opened, ZT_OK);

@@ -83,20 +83,46 @@ struct PacketSpec {
     std::string data;
 };
 
+// A new packet file with a fresh header, open read-write, closed at the end
+// of the scope.  r: what the creation answered.
+struct NewPacketFile {
+    ZtioFile zf;
+    EncFile enc;
+    PrefixFile pf;
+    ZtioResult r;
+    explicit NewPacketFile(const std::string& path, std::uint8_t product = 1,
+                           std::uint8_t type = 1, std::uint8_t major = 0, std::uint8_t minor = 0) {
+        enc.file = &zf;
+        pf.enc = &enc;
+        r = fiocreateZTCFile(path.c_str(), product, type, major, minor, &enc);
+    }
+    ~NewPacketFile() {
+        iopfxClose(&pf);
+        pfx_index_free(pf.index);
+    }
+    // Turns it into a kind-60 file whose password source gives `password`.
+    ZtioResult encipher(const char* password) {
+        script_passwords({password});
+        enc.password_source = scripted_password;
+        return fioaddEncryption6(&enc, 2, 0, 0, 0);
+    }
+};
+
+// Writes two bytes of the header as they are.
+inline ZtioResult poke16(ZtioFile& zf, std::uint32_t at, std::uint16_t v) {
+    unsigned char b[2];
+    le::put16(b, v);
+    std::uint16_t n = 0;
+    return ZtioWrite(&zf, SEEK_SET, at, 2, b, &n);
+}
+
 // Creates a packet file: a fresh header, kind 60 when a password is given,
 // the packets saved and the header finished.  0 or the first failure.
 inline ZtioResult make_packet_file(const std::string& path, const std::vector<PacketSpec>& packets,
                                    const char* password = nullptr) {
-    ZtioFile zf;
-    EncFile enc;
-    enc.file = &zf;
-    if (ZtioResult r = fiocreateZTCFile(path.c_str(), 1, 1, 0, 0, &enc)) return r;
-    ZtioResult r = ZT_OK;
-    if (password) {
-        script_passwords({password});
-        enc.password_source = scripted_password;
-        r = fioaddEncryption6(&enc, 2, 0, 0, 0);
-    }
+    NewPacketFile f(path);
+    ZtioResult r = f.r;
+    if (!r && password) r = f.encipher(password);
     PrefixArea* area = pfxnewPrefixArea();
     for (const PacketSpec& p : packets) {
         if (r) break;
@@ -107,12 +133,10 @@ inline ZtioResult make_packet_file(const std::string& path, const std::vector<Pa
         if (!i) r = ZT_ERR_NOMEM;
         else r = pfxwritePrefixData(area, i, 0, p.data.data(), p.data.size(), &w);
     }
-    PrefixFile pf;
-    pf.enc = &enc;
-    if (!r) r = pfxsavePrefix(area, &pf);
-    if (!r) r = fioupdateFileHeader(&enc, encSize(&enc));
-    const ZtioResult c = iopfxClose(&pf);
+    if (!r) r = pfxsavePrefix(area, &f.pf);
+    if (!r) r = fioupdateFileHeader(&f.enc, encSize(&f.enc));
     pfxfreePrefixArea(area);
+    const ZtioResult c = iopfxClose(&f.pf);
     return r ? r : c;
 }
 
@@ -133,6 +157,16 @@ struct OpenPacketFile {
         pfx_index_free(pf.index);
     }
 };
+
+// Whether an enciphered file opened without a password source is refused
+// as cancelled and closed again.
+inline bool refused_without_source(const std::string& path) {
+    ZtioFile zf;
+    EncFile enc;
+    int cancelled = 0;
+    const ZtioResult r = encVerifyOpen(path.c_str(), O_RDONLY, &zf, &enc, &cancelled);
+    return r == PACKET_ERR_PASSWORD && cancelled == 1 && zf.descriptor == -1;
+}
 
 // ---- 5.x prefix files -------------------------------------------------------------------
 

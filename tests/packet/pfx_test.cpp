@@ -251,12 +251,9 @@ TEST(PrefixFile, EmptyAreasAndFilesWithoutIndex) {
     const std::string path = t.path("e");
     {
         // a new file ends after its header: no index, no packet
-        ZtioFile zf;
-        EncFile enc;
-        enc.file = &zf;
-        ASSERT_EQ(fiocreateZTCFile(path.c_str(), 1, 1, 0, 0, &enc), ZT_OK);
-        PrefixFile pf;
-        pf.enc = &enc;
+        NewPacketFile f(path);
+        ASSERT_EQ(f.r, ZT_OK);
+        PrefixFile& pf = f.pf;
         PrefixIndex* index = nullptr;
         EXPECT_EQ(pfxreadFilePrefixIndex(&pf, &index), ZT_ERR_EOF);
         EXPECT_EQ(pfxgetFilePrefix(&pf, PFX_TYPE_ANY, 0), 0);
@@ -283,14 +280,9 @@ TEST(PrefixFile, LoadingResetsTheCounts) {
         const std::uint16_t i = area.add(1, "abc", 0x08);
         area.slot(i).use_count = 3;
         area.slot(i).hidden_count = 2;
-        ZtioFile zf;
-        EncFile enc;
-        enc.file = &zf;
-        ASSERT_EQ(fiocreateZTCFile(path.c_str(), 1, 1, 0, 0, &enc), ZT_OK);
-        PrefixFile pf;
-        pf.enc = &enc;
-        ASSERT_EQ(pfxsavePrefix(area.a, &pf), ZT_OK);
-        iopfxClose(&pf);
+        NewPacketFile f(path);
+        ASSERT_EQ(f.r, ZT_OK);
+        ASSERT_EQ(pfxsavePrefix(area.a, &f.pf), ZT_OK);
     }
     EXPECT_EQ(index_of(slurp(path))[1].use_count, 3);
     EXPECT_EQ(index_of(slurp(path))[1].hidden_count, 2);
@@ -363,15 +355,7 @@ TEST(PrefixFile, RoundTripKind50) {
     script_passwords({"streams"});
     Area none;
     load(path, none, PACKET_ERR_PASSWORD);
-    {
-        // without a password source
-        ZtioFile zf;
-        EncFile enc;
-        int cancelled = 0;
-        EXPECT_EQ(encVerifyOpen(path.c_str(), O_RDONLY, &zf, &enc, &cancelled),
-                  PACKET_ERR_PASSWORD);
-        EXPECT_EQ(cancelled, 1);
-    }
+    EXPECT_TRUE(refused_without_source(path));
     {
         // changed and saved through the stream, it reads back
         script_passwords({"stream"});

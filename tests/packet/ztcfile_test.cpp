@@ -8,28 +8,12 @@
 #include "packet/cipher.h"
 #include "packet_fixture.h"
 
-namespace {
-
-// A fresh header written to a new file, the file left open in enc.
-struct Created {
-    ZtioFile zf;
-    EncFile enc;
-    ZtioResult r;
-    Created(const std::string& path, std::uint8_t product, std::uint8_t type, std::uint8_t major,
-            std::uint8_t minor) {
-        enc.file = &zf;
-        r = fiocreateZTCFile(path.c_str(), product, type, major, minor, &enc);
-    }
-    ~Created() { encClose(&enc); }
-};
-
-}  // namespace
 
 TEST(ZtcHeader, FreshHeaderFields) {
     TempTree t;
     const std::string path = t.path("h.ztc");
     {
-        Created c(path, 1, 10, 2, 7);
+        NewPacketFile c(path, 1, 10, 2, 7);
         ASSERT_EQ(c.r, ZT_OK);
         EXPECT_EQ(c.enc.header_size, 512);
         EXPECT_EQ(c.enc.cipher_kind, 768);
@@ -52,7 +36,7 @@ TEST(ZtcHeader, TestpassReportsTheKinds) {
         {1, 10, 2, 0, 60}, {1, 10, 1, 0, 50}, {1, 10, 1, 1, 51}, {1, 1, 0, 0, 0}, {2, 10, 2, 0, 0},
     };
     for (const Case& c : cases) {
-        Created f(t.path("k.ztc"), c.product, c.type, c.major, c.minor);
+        NewPacketFile f(t.path("k.ztc"), c.product, c.type, c.major, c.minor);
         ASSERT_EQ(f.r, ZT_OK);
         ASSERT_EQ(ZtioSeek(&f.zf, 100, SEEK_SET, nullptr), ZTIO_OK);
         std::uint32_t enc_kind = 99, version = 99;
@@ -73,12 +57,12 @@ TEST(ZtcHeader, FillerDiffersFromSecondToSecond) {
     // wait for a new second between the two headers, however long that is
     const std::time_t start = std::time(nullptr);
     {
-        Created c(t.path("a"), 1, 1, 0, 0);
+        NewPacketFile c(t.path("a"), 1, 1, 0, 0);
         ASSERT_EQ(c.r, ZT_OK);
     }
     while (std::time(nullptr) == start) ::usleep(20000);
     {
-        Created c(t.path("b"), 1, 1, 0, 0);
+        NewPacketFile c(t.path("b"), 1, 1, 0, 0);
         ASSERT_EQ(c.r, ZT_OK);
     }
     first = slurp(t.path("a"));
@@ -92,12 +76,11 @@ TEST(ZtcHeader, UpdateStoresSizeAndKeyBlock) {
     TempTree t;
     const std::string path = t.path("e.ztc");
     {
-        Created c(path, 1, 1, 0, 0);
+        NewPacketFile c(path, 1, 1, 0, 0);
         ASSERT_EQ(c.r, ZT_OK);
         for (unsigned i = 0; i < 128; ++i) c.enc.key_block[i] = static_cast<unsigned char>(i + 1);
         c.enc.encryption_kind = ENC_KIND_60;
         ASSERT_EQ(fioupdateFileHeader(&c.enc, 0x01020304), ZT_OK);
-        c.enc.encryption_kind = ENC_KIND_PLAIN;  // nothing for encClose to release
     }
     const std::string h = slurp(path);
     EXPECT_EQ(get16(h, 12), 15u);
@@ -111,15 +94,11 @@ TEST(ZtcHeader, UpdateKeepsTheKeyBlockInsideTheHeader) {
     // a key block offset that would run past the header goes to 28
     TempTree t;
     const std::string path = t.path("k.ztc");
-    Created c(path, 1, 1, 0, 0);
+    NewPacketFile c(path, 1, 1, 0, 0);
     ASSERT_EQ(c.r, ZT_OK);
-    unsigned char at[2];
-    le::put16(at, 500);
-    std::uint16_t n;
-    ASSERT_EQ(ZtioWrite(&c.zf, SEEK_SET, 18, 2, at, &n), ZTIO_OK);
+    ASSERT_EQ(poke16(c.zf, 18, 500), ZTIO_OK);
     c.enc.encryption_kind = ENC_KIND_60;
     EXPECT_EQ(fioupdateFileHeader(&c.enc, 9), ZT_OK);
-    c.enc.encryption_kind = ENC_KIND_PLAIN;
     std::uint32_t size = 0;
     ZtioSize(&c.zf, &size);
     EXPECT_EQ(size, 512u);
@@ -152,12 +131,9 @@ TEST(ZtcHeader, UpdateLeavesSmallHeadersAndMissingFilesAlone) {
 TEST(ZtcHeader, UpdateOfAHeaderLongerThanTheFileIsShort) {
     TempTree t;
     const std::string path = t.path("cut");
-    Created c(path, 1, 1, 0, 0);
+    NewPacketFile c(path, 1, 1, 0, 0);
     ASSERT_EQ(c.r, ZT_OK);
-    unsigned char v[2];
-    le::put16(v, 600);  // the file holds only 512 bytes
-    std::uint16_t n;
-    ASSERT_EQ(ZtioWrite(&c.zf, SEEK_SET, 14, 2, v, &n), ZTIO_OK);
+    ASSERT_EQ(poke16(c.zf, 14, 600), ZTIO_OK);  // the file holds only 512 bytes
     EXPECT_EQ(fioupdateFileHeader(&c.enc, 1), PACKET_ERR_SHORT);
 }
 
