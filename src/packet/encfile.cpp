@@ -161,6 +161,8 @@ ZtioResult read60(EncFile* enc, std::uint32_t offset, std::uint16_t length, unsi
     std::uint32_t done = 0, want = length;
     auto finish = [&](ZtioResult r) {
         *count = static_cast<std::uint16_t>(done);
+        // the file is left behind the bytes delivered, as a plain read leaves it
+        pk_seek(f, pos);
         return r;
     };
 

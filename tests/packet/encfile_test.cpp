@@ -119,6 +119,13 @@ TEST(EncFile, UnalignedWriteMergesItsEdgeBlocks) {
     EXPECT_EQ(f.read(540, 2000), data);
     EXPECT_EQ(f.read(512, 28), before.substr(0, 28));
     EXPECT_EQ(f.read(2540, 20), before.substr(2028, 20));
+    // reads at the current position go on where the last one stopped
+    ASSERT_EQ(ZtioSeek(&f.zf, 530, SEEK_SET, nullptr), ZTIO_OK);
+    std::string piece(20, '\0');
+    std::uint16_t n = 0;
+    ASSERT_EQ(encRead(&f.enc, ENC_CURRENT, 10, piece.data(), &n), ZT_OK);
+    ASSERT_EQ(encRead(&f.enc, ENC_CURRENT, 10, piece.data() + 10, &n), ZT_OK);
+    EXPECT_EQ(piece, before.substr(18, 10) + data.substr(0, 10));
     // whence 1 and 2: from the current position, from the end
     ASSERT_EQ(ZtioSeek(&f.zf, 600, SEEK_SET, nullptr), ZTIO_OK);
     copy = "xyz";
