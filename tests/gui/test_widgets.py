@@ -71,6 +71,30 @@ class InputField(Case):
         self.assertTrue(self.area.read(".zttemp").endswith(b"/x"))
         self.assertEqual(self.area.read(".ztlist"), b"")
 
+    def test_keyboard_alone(self):
+        self.picture()
+        self.area.menu("dir", "Input=Directory:")
+        g = self.run_gui("dir")
+        ws = g.wait(lambda w, f: g.pick(w, "text_work") is not None, "field")
+        g.wait_window("Install Configuration")
+        box = ws["ztinstg._box"]
+        # The field has the keyboard from the start.  (Without a window
+        # manager the window under the pointer takes the keys.)
+        self.xs.xdotool("mousemove", "--sync", box["x"] + 5, box["y"] + 5)
+        self.xs.xdotool("type", "--delay", 30, "/typed")
+        g.wait(lambda w, f: g.pick(w, "text_work")["value"] == "/typed", "typed")
+        # Escape asks the cancel question, whose default answer is No.
+        g.key("Escape")
+        d, dw = g.dialog_widgets("Cancel")
+        q = dw[".dialog"]
+        self.xs.xdotool("mousemove", "--sync", q["x"] + 5, q["y"] + 5)
+        g.key("Return")
+        g.wait(lambda w, f: d not in w, "No")
+        self.xs.xdotool("mousemove", "--sync", box["x"] + 5, box["y"] + 5)
+        g.key("Return")
+        self.assertEqual(g.status(), 0)
+        self.assertEqual(self.area.read(".zttemp"), b"/typed")
+
     def test_required_and_numeric_checks(self):
         self.picture()
         self.area.menu("num", "VERIFY_NUM=yes", "OK_BUTTON=Next", "Input=Count:")
