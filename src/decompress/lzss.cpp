@@ -227,6 +227,8 @@ void Encoder::find(std::int64_t at, std::size_t limit, unsigned& len, unsigned& 
 
 void Encoder::end_group() {
     if (group_items_ == 0) return;
+    // A full buffer is flushed first; after a refused write flush_out()
+    // has dropped what it held, so the group always fits.
     if (kEncOut - olen_ < group_len_) flush_out();
     std::memcpy(obuf_.get() + olen_, group_, group_len_);
     olen_ += group_len_;
@@ -251,22 +253,22 @@ void Encoder::match(unsigned len, unsigned dist) {
 }
 
 bool Encoder::flush_out() {
-    if (failed_) return false;
-    if (olen_ > 0) {
-        if (!out_.write(obuf_.get(), olen_)) {
+    // Once the sink has refused a write the stream is lost: what is
+    // buffered is dropped, and every later call answers false.
+    if (!failed_ && olen_ > 0) {
+        if (out_.write(obuf_.get(), olen_))
+            produced_ += olen_;
+        else
             failed_ = true;
-            return false;
-        }
-        produced_ += olen_;
-        olen_ = 0;
     }
-    return true;
+    olen_ = 0;
+    return !failed_;
 }
 
 void Encoder::compress(bool final) {
     std::int64_t limit = final ? end_ : end_ - kLookahead;
     const unsigned char* b = buf_.get();
-    while (pos_ < limit) {
+    while (pos_ < limit && !failed_) {
         // Every position before pos_ that has three bytes goes into the chains.
         for (std::int64_t stop = pos_ < end_ - 2 ? pos_ : end_ - 2; inserted_ < stop; ++inserted_)
             insert(inserted_);
@@ -287,7 +289,6 @@ void Encoder::compress(bool final) {
         prev_dist_ = dist;
         have_prev_ = true;
         ++pos_;
-        if (failed_) return;
     }
     if (final && have_prev_) {
         if (prev_len_ >= kMinMatch) {
