@@ -5,73 +5,20 @@ usage: e2e_ztdecompress.py BINDIR
 """
 import os
 import random
-import resource
 import shutil
 import signal
 import stat
 import subprocess
 import sys
-import tempfile
-import threading
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.dirname(here)]
+from toolrun import check, main, mode, read, run, wait_for, write  # noqa: E402
 from zfixture import PREFIX, Lit, Ref, decode, header, stream  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 DEC = os.path.join(BIN, "ztdecompress")
 COMP = os.path.join(BIN, "ztcompress")
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def limit_file_size(limit):
-    """For preexec_fn: files may not grow past `limit`; writes beyond fail
-    (EFBIG) instead of raising SIGXFSZ, as on a full disk."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
-
-
-def run(*args, cwd=None, user=None, fsize=None):
-    cmd = list(args)
-    if user is not None:
-        cmd = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + cmd
-    p = subprocess.run(cmd, capture_output=True, cwd=cwd, timeout=120,
-                       preexec_fn=limit_file_size(fsize) if fsize is not None else None)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def write(path, data, mode=0o644):
-    with open(path, "wb") as f:
-        f.write(data)
-    os.chmod(path, mode)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def mode(path):
-    return stat.S_IMODE(os.stat(path).st_mode)
-
-
-def wait_for(probe, timeout=60):
-    """Polls until probe() answers something other than None."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        got = probe()
-        if got is not None:
-            return got
-        time.sleep(0.01)
-    return None
 
 
 def text_like(n, seed):
@@ -320,22 +267,5 @@ def t_silent_ok(d):
     check(rc == 0 and read(os.path.join(d, "-s")) == b"hello hello hello hello\n", "-s as output name")
 
 
-def main():
-    tests = [v for k, v in sorted(globals().items()) if k.startswith("t_")]
-    for t in tests:
-        d = tempfile.mkdtemp(prefix="zt-e2e-")
-        try:
-            t(d)
-        except Exception as e:  # a crash of the harness is a failure too
-            check(False, "%s raised %r" % (t.__name__, e))
-        finally:
-            shutil.rmtree(d, ignore_errors=True)
-    # Devices named as outputs must still be devices.
-    for dev in ("/dev/null", "/dev/full"):
-        check(stat.S_ISCHR(os.stat(dev).st_mode), "%s is no longer a device" % dev)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(globals()))
