@@ -118,20 +118,20 @@ bool FilePair::open() {
     return true;
 }
 
-bool FilePair::close_input() {
-    int rc = std::fclose(in_);
-    in_ = nullptr;
+bool FilePair::close(std::FILE*& f, const char* name) {
+    int rc = std::fclose(f);
+    f = nullptr;
     if (rc == 0) return true;
-    say("\nCouldn't close the file: %s\n", in_file_);
+    say("\nCouldn't close the file: %s\n", name);
     return false;
 }
 
+bool FilePair::close_input() {
+    return close(in_, in_file_);
+}
+
 bool FilePair::close_output() {
-    int rc = std::fclose(out_);
-    out_ = nullptr;
-    if (rc == 0) return true;
-    say("\nCouldn't close the file: %s\n", out_file_);
-    return false;
+    return close(out_, out_file_);
 }
 
 void FilePair::remove_output() {

@@ -77,6 +77,8 @@ class FilePair {
     void say(const char* fmt, const char* name) const;
 
   private:
+    bool close(std::FILE*& f, const char* name);
+
     const char* in_file_;
     const char* out_file_;
     bool quiet_;
