@@ -12,12 +12,13 @@ constexpr unsigned kMask = kRingSize - 1;
 
 // Decoder window: kRingSize bytes of history followed by the output not yet
 // handed to the sink.  When the output passes kOutLimit it is flushed and
-// the last kRingSize bytes move to the front.  The slack takes one whole
-// group (8 references of 18 bytes) plus the over-copy of a short reference.
+// the last kRingSize bytes move to the front.  A group starts below
+// kOutLimit and each of its items writes 18 bytes where it starts, so the
+// slack must take eight of them.
 constexpr std::size_t kOutChunk = 256 * 1024;
 constexpr std::size_t kOutLimit = kRingSize + kOutChunk;
 constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
-static_assert(kSlack >= 7 * kMaxMatch + 18 + 8);
+static_assert(kSlack >= 8 * kMaxMatch);
 
 // Encoder input window and output buffer.
 constexpr std::size_t kEncCap = kRingSize + 1024 * 1024;
