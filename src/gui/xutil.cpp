@@ -123,8 +123,15 @@ bool has_resource(Widget w, const char* name) {
 
 // `path` names the widget by the names from its shell down; a widget whose
 // name an earlier sibling has already gets "#2", "#3", ... after it.
-void describe(Widget w, const std::string& path, std::string& out) {
+// `viewable`: whether the widget's shell is on the screen, so that a click
+// reaches it.
+void describe(Widget w, const std::string& path, bool viewable, std::string& out) {
     bool shell = XtIsShell(w);
+    if (shell) {
+        XWindowAttributes a;
+        viewable = XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) &&
+                   a.map_state == IsViewable;
+    }
     if (!shell && !XtIsManaged(w)) return;
     Position x = 0, y = 0;
     Dimension wd = 0, ht = 0;
@@ -134,6 +141,7 @@ void describe(Widget w, const std::string& path, std::string& out) {
     out += ",\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y);
     out += ",\"w\":" + std::to_string(wd) + ",\"h\":" + std::to_string(ht);
     out += std::string(",\"sensitive\":") + (XtIsSensitive(w) ? "true" : "false");
+    out += std::string(",\"viewable\":") + (viewable ? "true" : "false");
     if (shell) {
         char* title = nullptr;
         XtVaGetValues(w, XmNtitle, &title, nullptr);
@@ -202,7 +210,8 @@ void describe(Widget w, const std::string& path, std::string& out) {
         for (Cardinal i = 0; i < n; ++i) {
             std::string name = XtName(kids[i]);
             int k = ++seen[name];
-            describe(kids[i], path + "." + name + (k > 1 ? "#" + std::to_string(k) : ""), out);
+            describe(kids[i], path + "." + name + (k > 1 ? "#" + std::to_string(k) : ""), viewable,
+                     out);
         }
     }
 }
@@ -211,6 +220,13 @@ void describe(Widget w, const std::string& path, std::string& out) {
 
 void map_shell(Widget shell) {
     shells().push_back(shell);
+    // The map is written again once the shell is on the screen.
+    XtAddEventHandler(
+        shell, StructureNotifyMask, False,
+        [](Widget, XtPointer, XEvent* e, Boolean*) {
+            if (e->type == MapNotify) write_widget_map();
+        },
+        nullptr);
 }
 
 void unmap_shell(Widget shell) {
@@ -227,7 +243,7 @@ void write_widget_map() {
     if (file == nullptr || *file == '\0') return;
     std::string out;
     for (const auto& [k, v] : facts()) out += "{\"fact\":" + json(k) + ",\"value\":" + json(v) + "}\n";
-    for (Widget s : shells()) describe(s, XtName(s), out);
+    for (Widget s : shells()) describe(s, XtName(s), false, out);
     std::string tmp = std::string(file) + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "w");
     if (f == nullptr) return;

@@ -191,7 +191,9 @@ class Gui:
 
     # ---- input -------------------------------------------------------------
     def click(self, suffix, repeat=1, modifier=None):
-        w = self.widget(suffix)
+        # Only once its window is on the screen does a widget get the click.
+        ws = self.wait(lambda w, f: self.pick(w, suffix)["viewable"], suffix + " on the screen")
+        w = self.pick(ws, suffix)
         if not w["sensitive"]:
             raise AssertionError("%s is not sensitive" % suffix)
         self.click_at(w["x"] + w["w"] // 2, w["y"] + w["h"] // 2, repeat, modifier)
@@ -213,7 +215,8 @@ class Gui:
 
     def click_row(self, pos, repeat=1, modifier=None, suffix="list"):
         """Clicks row `pos` (from 1) of a list; it must be in view."""
-        ws = self.wait(lambda w, f: any(r[0] == pos for r in self.pick(w, suffix)["rows"]),
+        ws = self.wait(lambda w, f: self.pick(w, suffix)["viewable"] and
+                       any(r[0] == pos for r in self.pick(w, suffix)["rows"]),
                        "row %d in view" % pos)
         lw = self.pick(ws, suffix)
         row = [r for r in lw["rows"] if r[0] == pos][0]
