@@ -86,7 +86,9 @@ WUserCache::WUserCache() : lookup(WLookupPasswd_) {}
 
 int WUserCache::get(std::uint32_t uid, char* name) {
     for (const Entry& e : entries) {
-        if (e.uid == uid) {
+        // An id of -1 marks an empty entry: it never answers for a lookup
+        // of -1 itself, which would give an empty name.
+        if (e.uid == uid && uid != kNoEntry) {
             std::memcpy(name, e.name, std::strlen(e.name) + 1);
             return 0;
         }

@@ -38,8 +38,10 @@ struct WUserCache {
     // 31 characters) when there is an entry.
     using Lookup = bool (*)(std::uint32_t uid, char* name);
 
+    static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;  // -1
+
     struct Entry {
-        std::uint32_t uid = 0xFFFFFFFFu;  // -1: no entry
+        std::uint32_t uid = kNoEntry;
         char name[kNameSize] = {};
     };
     Entry entries[kEntries];
