@@ -141,7 +141,9 @@ ZtioResult position(int fd, std::uint32_t offset, int whence) {
         return ZTIO_OK;
     }
     if (::lseek(fd, 0, whence) < 0) return ZTIO_ERR_BADF;
-    std::uint32_t done = 0;
+    // The distance covered is counted in 64 bits: in 32 it would wrap on
+    // the way to 0xFFFFFFFF and never arrive.
+    std::uint64_t done = 0;
     while (done + kStep < offset) {
         if (::lseek(fd, static_cast<off_t>(kStep), SEEK_CUR) < 0) return ZTIO_ERR_FAIL;
         done += kStep;
@@ -215,20 +217,25 @@ ZtioResult ZtioWrite(ZtioFile* file, int whence, std::uint32_t offset, std::uint
     return ZTIO_OK;
 }
 
+namespace {
+// A position answered to the caller: one past 32 bits is a failure, never
+// a smaller offset that a later read or write would take at its word.
+ZtioResult answer_position(off_t r, std::uint32_t* pos) {
+    if (r < 0) return MapUnixError_(errno);
+    if (r > static_cast<off_t>(0xFFFFFFFFu)) return ZTIO_ERR_FAIL;
+    if (pos) *pos = static_cast<std::uint32_t>(r);
+    return ZTIO_OK;
+}
+}  // namespace
+
 ZtioResult ZtioSeek(ZtioFile* file, std::int32_t offset, int whence, std::uint32_t* newpos) {
     if (!file) return ZTIO_ERR_NOENT;
-    off_t r = ::lseek(file->descriptor, offset, whence);
-    if (r < 0) return MapUnixError_(errno);
-    if (newpos) *newpos = static_cast<std::uint32_t>(r);
-    return ZTIO_OK;
+    return answer_position(::lseek(file->descriptor, offset, whence), newpos);
 }
 
 ZtioResult ZtioTell(ZtioFile* file, std::uint32_t* pos) {
     if (!file) return ZTIO_ERR_NOENT;
-    off_t r = ::lseek(file->descriptor, 0, SEEK_CUR);
-    if (r < 0) return MapUnixError_(errno);
-    if (pos) *pos = static_cast<std::uint32_t>(r);
-    return ZTIO_OK;
+    return answer_position(::lseek(file->descriptor, 0, SEEK_CUR), pos);
 }
 
 std::int64_t unix_filelength(int descriptor) {
@@ -246,6 +253,9 @@ ZtioResult ZtioSize(ZtioFile* file, std::uint32_t* length) {
     errno = 0;
     std::int64_t n = unix_filelength(file->descriptor);
     if (n < 0) return errno ? MapUnixError_(errno) : ZTIO_ERR_FAIL;
+    // Lengths are 32-bit: a larger file is refused rather than measured
+    // short (a copy would otherwise stop early and call that success).
+    if (n > static_cast<std::int64_t>(0xFFFFFFFFu)) return ZTIO_ERR_FAIL;
     if (length) *length = static_cast<std::uint32_t>(n);
     return ZTIO_OK;
 }
@@ -274,18 +284,26 @@ ZtioResult ZtioFlush(ZtioFile* file) {
 // ---------------------------------------------------------------------------
 // Whole files
 
+void* ZtioCopyBuffer_(std::uint32_t length, std::uint32_t* size, void* (*alloc)(std::uint32_t)) {
+    std::uint32_t b = length < ZTIO_COPY_CHUNK ? length : ZTIO_COPY_CHUNK;
+    for (;;) {
+        if (void* buf = alloc(b)) {
+            *size = b;
+            return buf;
+        }
+        if (b / 2 < 256) return nullptr;
+        b /= 2;
+    }
+}
+
 ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_t length,
                            ZtioFile* dst, std::uint32_t dst_offset, std::uint32_t* copied) {
     if (copied) *copied = 0;
     if (length == 0) return ZTIO_OK;
     if (!src || !dst) return ZTIO_ERR_NOENT;
-    std::uint32_t b = length < 0xFF00 ? length : 0xFF00;
-    void* buf = ZtmmAlloc_(b);
-    while (!buf) {
-        if (b / 2 < 256) return ZTIO_ERR_NOMEM;
-        b /= 2;
-        buf = ZtmmAlloc_(b);
-    }
+    std::uint32_t b = 0;
+    void* buf = ZtioCopyBuffer_(length, &b, ZtmmAlloc_);
+    if (!buf) return ZTIO_ERR_NOMEM;
     // Offsets are unsigned, so both are reached the way transfers reach them.
     if (position(src->descriptor, src_offset, SEEK_SET) ||
         position(dst->descriptor, dst_offset, SEEK_SET)) {
@@ -341,9 +359,6 @@ ZtioResult ZtioCopy(const char* src, int src_mode, const char* dst, int dst_mode
     bool have_stat = wfstat(in.descriptor, &ss) == 0;
     std::uint32_t size = 0;
     r = ZtioSize(&in, &size);
-    // Lengths are 32-bit: a larger file is refused rather than cut short.
-    if (r == ZTIO_OK && have_stat && ss.st_size > static_cast<off_t>(0xFFFFFFFFu))
-        r = ZTIO_ERR_TRANSFER;
     if (r == ZTIO_OK) r = ZtioCopyPartial(&in, 0, size, &out, 0, nullptr);
     ZtioClose(&in);
     if (r) {

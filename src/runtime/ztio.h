@@ -111,7 +111,12 @@ ZtioResult ZtioFlush(ZtioFile* file);
 // Size from fstat, or -1 (also for a descriptor that cannot seek).
 std::int64_t unix_filelength(int descriptor);
 
-// Whole files.
+// Whole files.  Copies move at most ZTIO_COPY_CHUNK bytes per read and write.
+inline constexpr std::uint32_t ZTIO_COPY_CHUNK = 0xFF00;
+// The buffer of a copy of length bytes: the length when below a chunk,
+// else a chunk; while alloc refuses, half as much as long as that stays 256
+// bytes or more.  Leaves the size got in *size; none when nothing was had.
+void* ZtioCopyBuffer_(std::uint32_t length, std::uint32_t* size, void* (*alloc)(std::uint32_t));
 ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_t length,
                            ZtioFile* dst, std::uint32_t dst_offset, std::uint32_t* copied);
 ZtioResult ZtioCopy(const char* src, int src_mode, const char* dst, int dst_mode);
