@@ -146,7 +146,8 @@ TEST(PathNormalise, StepsSlashesAndNewNames) {
         {T + "/f/new", err(ZT_ERR_UNUSABLE)},
         {T + "/a/" + std::string(255, 'n'), err(ZT_ERR_EMPTY)},  // "/" and 255 characters
         {T + "/a/" + std::string(254, 'n'), err(ZT_ERR_TOO_LONG)},
-        {T + "/a/" + std::string(300, 'n'), err(ZT_ERR_UNUSABLE)},  // the system refuses it
+        {T + "/a/" + std::string(300, 'n'), err(ZT_ERR_EMPTY)},
+        {T + "/" + std::string(300, 'n') + "/a", err(ZT_ERR_UNUSABLE)},  // not the last one
         {"~", err(ZT_ERR_NO_HOME)},
         {"~/a", err(ZT_ERR_NO_HOME)},
         {"~zt-no-such-user/a", err(ZT_ERR_UNUSABLE)},
@@ -194,14 +195,16 @@ TEST(PathNormalise, LengthLimits) {
     ASSERT_EQ(p160.size(), 160u);
     EXPECT_EQ(gp(p160), p160);
     EXPECT_EQ(gp(p161), err(ZT_ERR_TOO_LONG));
-    // Far past every buffer: answered, never overrun.
-    std::string deep = T;
-    while (deep.size() < 3000) deep += "/.";
-    EXPECT_EQ(gp(deep), T);
-    std::string huge(5000, 'z');
-    ZtioResult r = 0;
-    gp("/" + huge, &r);
-    EXPECT_NE(r, ZT_OK);
+    // The expanded path has to fit 1023 characters, even when it comes
+    // down to a short one; past that it is refused, never cut.
+    std::string fits = T + (T.size() % 2 ? "" : "/");
+    while (fits.size() < 1023) fits += "/.";
+    ASSERT_EQ(fits.size(), 1023u);
+    EXPECT_EQ(gp(fits), T);
+    EXPECT_EQ(gp(T + "/" + fits.substr(T.size())), err(ZT_ERR_TOO_LONG));
+    EnvGuard env("ZT_T_LONG", (T + std::string(1100, '/')).c_str());
+    EXPECT_EQ(gp("$ZT_T_LONG"), err(ZT_ERR_TOO_LONG));
+    EXPECT_EQ(gp("/" + std::string(5000, 'z')), err(ZT_ERR_TOO_LONG));
 }
 
 TEST(PathNormalise, PermissionDenied) {
