@@ -1,8 +1,10 @@
 #include "runtime/ztfind.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -49,6 +51,26 @@ const char* shell_to_expr(const char* pattern, char* out) {
 
 namespace {
 
+// Names are matched byte by byte, whatever locale the program set: in a
+// multibyte locale the expression would not match a name that is not a
+// valid character string there, and such an entry would silently vanish
+// from the search.
+class ByteLocale {
+  public:
+    ByteLocale() {
+        static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+        old_ = c_locale ? ::uselocale(c_locale) : locale_t{};
+    }
+    ~ByteLocale() {
+        if (old_) ::uselocale(old_);
+    }
+    ByteLocale(const ByteLocale&) = delete;
+    ByteLocale& operator=(const ByteLocale&) = delete;
+
+  private:
+    locale_t old_;
+};
+
 void close_search(ZtioFind* f) {
     if (f->dir) {
         ::closedir(f->dir);
@@ -89,7 +111,12 @@ int Find1(const char* pattern_path, ZtioFind* find) {
     if (!find->dir) return errno ? errno : ENOENT;
     std::string expr(2 * name.size() + 3, '\0');
     shell_to_expr(name.c_str(), expr.data());
-    if (::regcomp(&find->expr, expr.c_str(), 0) != 0) {
+    int bad;
+    {
+        ByteLocale bytes;
+        bad = ::regcomp(&find->expr, expr.c_str(), 0);
+    }
+    if (bad != 0) {
         close_search(find);
         errno = EINVAL;
         return EINVAL;
@@ -105,6 +132,7 @@ int Find2(ZtioFind* find) {
     }
     std::size_t dlen = std::strlen(find->dir_path);
     bool root = std::strcmp(find->dir_path, "/") == 0;
+    ByteLocale bytes;
     for (;;) {
         errno = 0;
         struct dirent* ent = ::readdir(find->dir);
