@@ -169,8 +169,13 @@ namespace {
 
 constexpr std::size_t kWork = 1024;
 
-// The normaliser's walk over the absolute path.
-std::string normalise(const std::string& p) {
+// The normaliser's walk over the absolute path.  Characters below 0x20
+// are dropped before the walk, so that none can hide a step of one or two
+// dots from it ("/.\x01." would otherwise come out as "/..").
+std::string normalise(const std::string& raw) {
+    std::string p;
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) >= 0x20) p += c;
     std::string r;
     const std::size_t n = p.size();
     auto at = [&](std::size_t i) { return i < n ? p[i] : '\0'; };
@@ -204,7 +209,7 @@ std::string normalise(const std::string& p) {
             ++i;
             continue;
         }
-        if (static_cast<unsigned char>(c) >= 0x20) r += c;
+        r += c;
         ++i;
     }
     // "/." and the like leave the root, not an empty path.

@@ -135,6 +135,7 @@ TEST(PathNormalise, StepsSlashesAndNewNames) {
         {T + "/a/\x01"
              "b\x1f",
          T + "/a/b"},
+        {T + "/a/b/.\x01./c", T + "/a/c"},  // a control character hides no step
         {T + "/a/../../" + T.substr(T.rfind('/') + 1) + "/a", T + "/a"},
         {"/", "/"},
         {"/.", "/"},
