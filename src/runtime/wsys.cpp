@@ -1,5 +1,6 @@
 #include "runtime/wsys.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -28,6 +29,13 @@ int wlstat(const char* path, struct stat* st) {
 int wfstat(int descriptor, struct stat* st) {
     int r;
     do r = ::fstat(descriptor, st);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+int wfstatat(int directory, const char* name, struct stat* st, int flags) {
+    int r;
+    do r = ::fstatat(directory, name, st, flags);
     while (r != 0 && errno == EINTR);
     return r;
 }

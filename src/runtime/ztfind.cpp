@@ -154,9 +154,14 @@ int Find2(ZtioFind* find) {
         std::memcpy(w, find->dir_path, dlen);
         if (!root) w[at++] = '/';
         std::memcpy(w + at, ent->d_name, nlen + 1);
-        if (wstat(w, &find->status) != 0) {
+        // The status is asked for relative to the open directory: the same
+        // entry as the work path names, without walking the path again.
+        int dfd = ::dirfd(find->dir);
+        if (wfstatat(dfd, ent->d_name, &find->status, 0) != 0) {
             // a symbolic link that leads nowhere is answered as the link
-            if ((errno != ENOENT && errno != ELOOP) || wlstat(w, &find->status) != 0) return errno;
+            if ((errno != ENOENT && errno != ELOOP) ||
+                wfstatat(dfd, ent->d_name, &find->status, AT_SYMLINK_NOFOLLOW) != 0)
+                return errno;
         }
         if (S_ISDIR(find->status.st_mode) && !(find->kind & ZTIO_FIND_DIRS)) continue;
         std::memcpy(find->entry_name, ent->d_name, nlen + 1);
@@ -191,7 +196,7 @@ ZtioResult answer(ZtioFind* find, const char* dir, char* out_path, std::uint8_t*
     ZtioResult r = ZtioPathJoin_(out_path, &cursor, find->entry_name);
     *cursor = '\0';
     if (r) return r;
-    if (out_attr) *out_attr = ZtioAttributeOf_(find->work_path, &find->status);
+    if (out_attr) *out_attr = ZtioAttributeAt_(::dirfd(find->dir), find->entry_name, &find->status);
     return ZTIO_OK;
 }
 

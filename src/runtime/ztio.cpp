@@ -416,11 +416,15 @@ ZtioResult ZtioExist(const char* path) {
     return ZTIO_OK;
 }
 
-std::uint8_t ZtioAttributeOf_(const char* path, const struct stat* st) {
+std::uint8_t ZtioAttributeAt_(int directory, const char* name, const struct stat* st) {
     if (S_ISDIR(st->st_mode)) return ZTIO_ATTR_DIR;
-    if (::access(path, R_OK | W_OK) == 0) return ZTIO_ATTR_RW;
-    if (::access(path, R_OK) == 0) return ZTIO_ATTR_RO;
+    if (::faccessat(directory, name, R_OK | W_OK, 0) == 0) return ZTIO_ATTR_RW;
+    if (::faccessat(directory, name, R_OK, 0) == 0) return ZTIO_ATTR_RO;
     return 0;
+}
+
+std::uint8_t ZtioAttributeOf_(const char* path, const struct stat* st) {
+    return ZtioAttributeAt_(AT_FDCWD, path, st);
 }
 
 ZtioResult ZtioGetAttribute(const char* path, std::uint8_t* attribute) {

@@ -126,8 +126,10 @@ ZtioResult ZtioDirCreate(const char* path);
 ZtioResult ZtioDirRemove(const char* path);
 ZtioResult ZtioExist(const char* path);
 ZtioResult ZtioGetAttribute(const char* path, std::uint8_t* attribute);
-// The attribute byte for a status already at hand.
+// The attribute byte for a status already at hand; the second form takes
+// a name relative to an open directory.
 std::uint8_t ZtioAttributeOf_(const char* path, const struct stat* st);
+std::uint8_t ZtioAttributeAt_(int directory, const char* name, const struct stat* st);
 ZtioResult ZtioGetFileGMT(const char* path, const ZtdZone* zone, std::uint32_t* secs);
 ZtioResult ZtioSetFileGMT(const char* path, const ZtdZone* zone, std::uint32_t secs);
 
