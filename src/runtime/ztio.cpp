@@ -544,7 +544,7 @@ ZtioResult ZtioExtractName(const ZtioFile* file, const char* path, char* out) {
     std::size_t end = pos;
     while (pos > 0 && s[pos - 1] != '/' && s[pos - 1] != ':') --pos;
     std::size_t n = end - pos;
-    if (n > ZTIO_PATH_MAX) n = ZTIO_PATH_MAX;
+    if (n > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;  // never a name cut short
     std::memmove(out, s + pos, n);
     out[n] = '\0';
     return ZTIO_OK;

@@ -523,6 +523,9 @@ TEST(ZtioPaths, ReduceAndExtract) {
     }
     EXPECT_EQ(ZtioPathReduce("x/y", dir, nullptr), ZTIO_OK);
     EXPECT_STREQ(dir, "x");
+    std::string huge = "d/" + std::string(1100, 'n');
+    EXPECT_EQ(ZtioPathReduce(huge.c_str(), dir, name), ZTIO_ERR_PATH_LONG);
+    EXPECT_EQ(ZtioExtractName(nullptr, huge.c_str(), name), ZTIO_ERR_PATH_LONG);
     EXPECT_EQ(ZtioPathReduce("", dir, name), ZTIO_ERR_EMPTY_PATH);
     EXPECT_EQ(ZtioPathReduce(nullptr, dir, name), ZTIO_ERR_FAIL);
     EXPECT_EQ(ZtioPathReduce("a", nullptr, name), ZTIO_ERR_FAIL);
