@@ -570,6 +570,13 @@ void ZtioUniqueName_(const char* ext, char first, char* out) {
     out[n] = '\0';
 }
 
+namespace {
+// Length of the names ZtioUniqueName_ makes with this extension.
+std::size_t unique_name_length(const char* ext) {
+    return ext ? 9 + strnlen(ext, 3) : 8;
+}
+}  // namespace
+
 ZtioResult ZtioCreateUnique_(const char* path, int mode, std::uint16_t value3, void* value1,
                              void*) {
     return ZtioCreate_(path, mode, value3, static_cast<ZtioFile*>(value1));
@@ -587,7 +594,7 @@ ZtioResult ZtioPath31CreatePrim(char* dir_buffer, const char* ext, int mode, voi
         dir_buffer[len++] = '/';
     }
     dir_buffer[len] = '\0';
-    if (len + 12 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
+    if (len + unique_name_length(ext) > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
     for (int i = 0; i < 10; ++i) {
         ZtioUniqueName_(ext, first, dir_buffer + len);
         if (create(dir_buffer, mode | O_CREAT | O_EXCL, value3, value1, value2) == ZTIO_OK)
@@ -603,7 +610,7 @@ ZtioResult ZtioRename31Unique_(const char* from, char* buffer, const char* ext, 
     if (!into_dir) {
         const char* slash = std::strrchr(from, '/');
         len = slash ? static_cast<std::size_t>(slash - from) + 1 : 0;
-        if (len + 12 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
+        if (len + unique_name_length(ext) > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
         std::memmove(buffer, from, len);
     } else {
         len = std::strlen(buffer);
@@ -611,7 +618,7 @@ ZtioResult ZtioRename31Unique_(const char* from, char* buffer, const char* ext, 
             if (len + 1 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
             buffer[len++] = '/';
         }
-        if (len + 12 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
+        if (len + unique_name_length(ext) > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
     }
     buffer[len] = '\0';
     ZtioResult last = ZTIO_OK;

@@ -600,6 +600,15 @@ TEST(ZtioUnique, CreateAndRename) {
     EXPECT_EQ(calls, 10);
     EXPECT_EQ(ZtioPath31CreatePrim(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, refuse),
               ZTIO_ERR_NOENT);
+    // No room left in a path buffer for a name.
+    std::string full = "/" + std::string(ZTIO_PATH_MAX - 12, 'd');
+    std::snprintf(buf, sizeof buf, "%s", full.c_str());
+    calls = 0;
+    EXPECT_EQ(ZtioPath31CreatePrim(buf, "tmp", 0, &calls, 0, nullptr, 0, refuse),
+              ZTIO_ERR_PATH_LONG);
+    EXPECT_EQ(calls, 0);
+    std::snprintf(buf, sizeof buf, "%s", full.c_str());
+    EXPECT_EQ(ZtioRename31Unique_("a", buf, "tmp", 0, 1), ZTIO_ERR_PATH_LONG);
 
     std::string from = t.file("sub/old", "data");
     ZtioGlobalState().unique_stamp = 0xB0000000;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "runtime/rt_proc.h"
@@ -206,6 +207,41 @@ TEST(PathNormalise, LengthLimits) {
     EnvGuard env("ZT_T_LONG", (T + std::string(1100, '/')).c_str());
     EXPECT_EQ(gp("$ZT_T_LONG"), err(ZT_ERR_TOO_LONG));
     EXPECT_EQ(gp("/" + std::string(5000, 'z')), err(ZT_ERR_TOO_LONG));
+}
+
+TEST(PathNormalise, NamesWithEveryByteValue) {
+    TempTree tt;
+    std::string T = real(tt.root());
+    for (int b = 1; b < 256; ++b) {
+        if (b == '/') continue;
+        std::string name = std::string("n") + static_cast<char>(b) + "x";
+        tt.file(name);
+        std::string want = T + "/" + name;
+        if (b < 0x20) want = T + "/nx";  // control characters are dropped: a new name
+        if (b == '$') want = T + "/n";   // "$x" is a variable, unset here
+        EXPECT_EQ(gp(T + "/" + name), want) << b;
+    }
+}
+
+TEST(PathNormalise, WorkingDirectoryPastTheLimit) {
+    TempTree tt;
+    std::string T = real(tt.root());
+    std::string deep = T;
+    while (deep.size() < 1100) deep += "/" + std::string(100, 'w');
+    std::filesystem::create_directories(deep);
+    // A child changes into it step by step (no single path that long is
+    // needed) and asks for it.
+    std::uint32_t codes = in_child([&] {
+        if (::chdir(T.c_str()) != 0) return 0u;
+        for (std::size_t at = T.size() + 1; at < deep.size(); at += 101)
+            if (::chdir(deep.substr(at, 100).c_str()) != 0) return 0u;
+        char buf[1024];
+        char out[ZT_GPATH_MAX + 1];
+        return (wgetcwd(buf, sizeof buf) == ZT_ERR_NO_CWD ? 1u : 0u) |
+               (gpath("x", out) == ZT_ERR_NO_CWD ? 2u : 0u) |
+               (gpath((T + "/x").c_str(), out) == ZT_OK ? 4u : 0u);
+    });
+    EXPECT_EQ(codes, 7u);
 }
 
 TEST(PathNormalise, PermissionDenied) {
