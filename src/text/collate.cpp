@@ -146,6 +146,12 @@ int ztstrcmpcol(const std::uint8_t* a, const std::uint8_t* b, std::size_t avail_
         return true;
     };
     while (pa < avail_a && pb < avail_b && a[pa] != 0 && b[pb] != 0) {
+        if (a[pa] == b[pb] && a[pa] != 0xF0) {
+            // the same one-byte character: equal weight and case
+            ++pa;
+            ++pb;
+            continue;
+        }
         ZtChar ca = 0, cb = 0;
         const std::size_t sa = pa, sb = pb;
         if (!take(a, pa, avail_a, ca) || !take(b, pb, avail_b, cb)) {

@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "text/xltwalk.h"
 #include "text/zts6.h"
+#include "text/zttbl.h"
 
 namespace {
 
@@ -223,219 +225,122 @@ std::uint16_t Ztmap6To5(ZtChar c) {
 
 namespace {
 
-struct Out {
-    std::uint8_t* buf;
-    std::size_t limit;
-    std::size_t n = 0;
-    bool fits(std::size_t k) const { return n + k <= limit; }
-    void put(std::uint8_t b) { buf[n++] = b; }
+// One-byte codes (and, from S5, control bytes) that carry text; a byte not
+// in a list is dropped.
+// clang-format off
+const ZtByteByteList k5To6Codes[] = {
+    {0x0A, 0xCC},  // hard return
+    {0x0B, 0xCD},
+    {0x0C, 0xC7},  // page break
+    {0x0D, 0xCF},  // soft return
+    {0x8C, 0xCA}, {0x90, 0xB9}, {0x91, 0xB4}, {0x99, 0x87},
+    {0xA0, 0x81},  // hard space
+    {0xA9, 0x84},  // hard hyphen
+    {0xAA, 0x85}, {0xAB, 0x85}, {0xAC, 0x82}, {0xAD, 0x83}, {0xAE, 0x83},
+    {0xFF, 0xFF},
 };
+const ZtByteByteList k6To5Codes[] = {
+    {0x80, 0x20}, {0x81, 0x20},  // spaces
+    {0x84, 0x2D}, {0x85, 0x2D},  // hyphens
+    {0x87, 0x99}, {0xB4, 0x91}, {0xB9, 0x90},
+    {0xC8, 0x0C},                // page break
+    {0xCA, 0x8C},
+    {0xCC, 0x0A}, {0xCD, 0x0B}, {0xCF, 0x0D},  // returns
+    {0xFF, 0xFF},
+};
+// clang-format on
 
-// S5 one-byte codes and control bytes kept in S6 (0: dropped).
-std::uint8_t s6_of_s5_code(std::uint8_t b) {
+std::size_t code_of(const ZtByteByteList* list, std::uint8_t b, std::uint8_t* out) {
+    const std::uint8_t c = ZttblByteToByte(list, b);
+    if (c == 0xFF) return 0;
+    out[0] = c;
+    return 1;
+}
+
+// Attribute on and off: code, attribute, code.
+std::size_t attribute(std::uint8_t code, std::uint8_t attr, std::uint8_t* out) {
+    out[0] = code;
+    out[1] = attr;
+    out[2] = code;
+    return 3;
+}
+
+std::size_t copy(const std::uint8_t* from, std::size_t n, std::uint8_t* out) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = from[k];
+    return n;
+}
+
+// One S5 element as S6.
+std::size_t s5_to_s6(const std::uint8_t* e, std::size_t, std::uint8_t* out) {
+    const std::uint8_t b = e[0];
+    if (b >= 0x20 && b <= 0x7F) return copy(e, 1, out);
+    if (b == 0x9E || b == 0x9F) {
+        // the 9-byte group D3 06 09 00 00 t 09 00 D3
+        const std::uint8_t group[9] = {
+            0xD3, 0x06, 0x09, 0x00, 0x00, static_cast<std::uint8_t>(b - 0x9E), 0x09, 0x00, 0xD3};
+        return copy(group, sizeof group, out);
+    }
+    if (b < 0xC0) return code_of(k5To6Codes, b, out);
     switch (b) {
-        case 0x0A:
-            return 0xCC;  // hard return
-        case 0x0B:
-            return 0xCD;
-        case 0x0C:
-            return 0xC7;
-        case 0x0D:
-            return 0xCF;  // soft return
-        case 0x8C:
-            return 0xCA;
-        case 0x90:
-            return 0xB9;
-        case 0x91:
-            return 0xB4;
-        case 0x99:
-            return 0x87;
-        case 0xA0:
-            return 0x81;  // hard space
-        case 0xA9:
-            return 0x84;  // hyphen
-        case 0xAA:
-        case 0xAB:
-            return 0x85;
-        case 0xAC:
-            return 0x82;
-        case 0xAD:
-        case 0xAE:
-            return 0x83;
+        case 0xC0: {
+            ZtChar c[2] = {0, 0};
+            const int n = Ztmap5To6(e[1], e[2], &c[0], &c[1]);
+            std::size_t k = ZtPutExtChar(out, c[0], 0xF0);
+            if (n == 2) k += ZtPutExtChar(out + k, c[1], 0xF0);
+            return k;
+        }
+        case 0xC1: {
+            if (e[1] >= 64) return 0;
+            const std::uint8_t tab[12] = {0xE0, 0x11, 0x0C, 0x00, 0x00, 0x00,
+                                          0x00, e[6], e[7], 0x0C, 0x00, 0xE0};
+            return copy(tab, sizeof tab, out);
+        }
+        case 0xC3:
+            return attribute(0xF2, e[1], out);
+        case 0xC4:
+            return attribute(0xF3, e[1], out);
         default:
-            return 0;
+            return 0;  // other fixed- and variable-length codes are dropped
     }
 }
 
-// S6 one-byte codes kept in S5 (0: dropped).
-std::uint8_t s5_of_s6_code(std::uint8_t b) {
+// One S6 element as S5.
+std::size_t s6_to_s5(const std::uint8_t* e, std::size_t len, std::uint8_t* out) {
+    const std::uint8_t b = e[0];
+    if (b <= 0x7F) return copy(e, 1, out);
+    if (b <= 0xCF) return code_of(k6To5Codes, b, out);
     switch (b) {
-        case 0x80:
-        case 0x81:
-            return 0x20;
-        case 0x84:
-        case 0x85:
-            return 0x2D;
-        case 0x87:
-            return 0x99;
-        case 0xB4:
-            return 0x91;
-        case 0xB9:
-            return 0x90;
-        case 0xC8:
-            return 0x0C;
-        case 0xCA:
-            return 0x8C;
-        case 0xCC:
-            return 0x0A;
-        case 0xCD:
-            return 0x0B;
-        case 0xCF:
-            return 0x0D;
+        case 0xE0: {
+            // a tab group too short to hold its tab stop gives a tab at 0
+            const std::uint8_t p = len > 7 ? e[7] : 0;
+            const std::uint8_t q = len > 8 ? e[8] : 0;
+            const std::uint8_t tab[9] = {0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, p, q, 0xC1};
+            return copy(tab, sizeof tab, out);
+        }
+        case 0xF0: {
+            const std::uint16_t c5 = Ztmap6To5(ZtMakeChar(e[2], e[1]));
+            if (c5 >= 128) return ZtPutExtChar(out, c5, 0xC0);
+            if (c5 == 0) return 0;  // 0:0 would end the S5 string early: dropped
+            out[0] = static_cast<std::uint8_t>(c5);
+            return 1;
+        }
+        case 0xF2:
+            return attribute(0xC3, e[1], out);
+        case 0xF3:
+            return attribute(0xC4, e[1], out);
         default:
-            return 0;
+            return 0;  // other codes are dropped
     }
-}
-
-bool start(const std::uint8_t* in, std::uint16_t* length, std::uint8_t* out, std::uint16_t* size) {
-    if (!length || !size) return false;
-    if (!in || !out || *size == 0) {
-        if (out && *size > 0) out[0] = 0;
-        *length = 0;
-        *size = 0;
-        return false;
-    }
-    return true;
-}
-
-void finish(Out& out, std::uint16_t* length, std::size_t consumed, std::uint16_t* size) {
-    out.buf[out.n] = 0;
-    *length = static_cast<std::uint16_t>(consumed);
-    *size = static_cast<std::uint16_t>(out.n);
-}
-
-void put_ext(Out& o, ZtChar c, std::uint8_t code) {
-    o.put(code);
-    o.put(ZtCharIndex(c));
-    o.put(ZtCharSet(c));
-    o.put(code);
 }
 
 }  // namespace
 
 ZtioResult Ztxlt5To6(const std::uint8_t* s5, std::uint16_t* length, std::uint8_t* s6,
                      std::uint16_t* size) {
-    if (!start(s5, length, s6, size)) return ZT_OK;
-    const std::size_t inlen = *length;
-    Out o{s6, static_cast<std::size_t>(*size) - 1};
-    std::size_t i = 0;
-    while (i < inlen) {
-        const std::uint8_t b = s5[i];
-        if (b == 0) break;
-        if (b >= 0x20 && b <= 0x7F) {
-            if (!o.fits(1)) break;
-            o.put(b);
-            ++i;
-            continue;
-        }
-        if (b < 0xC0) {
-            if (b == 0x9E || b == 0x9F) {
-                const std::uint8_t group[9] = {0xD3, 0x06, 0x09,
-                                               0x00, 0x00, static_cast<std::uint8_t>(b - 0x9E),
-                                               0x09, 0x00, 0xD3};
-                if (!o.fits(sizeof group)) break;
-                for (std::uint8_t g : group) o.put(g);
-            } else if (const std::uint8_t code = s6_of_s5_code(b)) {
-                if (!o.fits(1)) break;
-                o.put(code);
-            }
-            ++i;
-            continue;
-        }
-        const std::size_t len = ZtS5ElemLen(s5 + i, inlen - i);
-        if (len == 0) break;  // reaches past the input
-        const std::uint8_t* e = s5 + i;
-        if (b == 0xC0) {
-            ZtChar c1 = 0, c2 = 0;
-            const int n = Ztmap5To6(e[1], e[2], &c1, &c2);
-            if (!o.fits(4 * static_cast<std::size_t>(n))) break;
-            put_ext(o, c1, 0xF0);
-            if (n == 2) put_ext(o, c2, 0xF0);
-        } else if (b == 0xC1) {
-            if (e[1] < 64) {
-                const std::uint8_t tab[12] = {0xE0, 0x11, 0x0C, 0x00, 0x00, 0x00,
-                                              0x00, e[6], e[7], 0x0C, 0x00, 0xE0};
-                if (!o.fits(sizeof tab)) break;
-                for (std::uint8_t t : tab) o.put(t);
-            }
-        } else if (b == 0xC3 || b == 0xC4) {
-            if (!o.fits(3)) break;
-            const std::uint8_t code = b == 0xC3 ? 0xF2 : 0xF3;
-            o.put(code);
-            o.put(e[1]);
-            o.put(code);
-        }
-        // other fixed- and variable-length codes are dropped
-        i += len;
-    }
-    finish(o, length, i, size);
-    return ZT_OK;
+    return ztxlt::run<ztxlt::s5_elem, s5_to_s6>(s5, length, s6, size);
 }
 
 ZtioResult Ztxlt6To5(const std::uint8_t* s6, std::uint16_t* length, std::uint8_t* s5,
                      std::uint16_t* size) {
-    if (!start(s6, length, s5, size)) return ZT_OK;
-    const std::size_t inlen = *length;
-    Out o{s5, static_cast<std::size_t>(*size) - 1};
-    std::size_t i = 0;
-    while (i < inlen) {
-        const std::uint8_t b = s6[i];
-        if (b == 0) break;
-        if (b <= 0x7F) {
-            if (!o.fits(1)) break;
-            o.put(b);
-            ++i;
-            continue;
-        }
-        if (b <= 0xCF) {
-            if (const std::uint8_t code = s5_of_s6_code(b)) {
-                if (!o.fits(1)) break;
-                o.put(code);
-            }
-            ++i;
-            continue;
-        }
-        const std::size_t len = ZtS6ElemLen(s6 + i, inlen - i);
-        if (len == 0) break;  // reaches past the input, or is damaged
-        const std::uint8_t* e = s6 + i;
-        if (b == 0xE0) {
-            // a tab group too short to hold its tab stop gives a tab at 0
-            const std::uint8_t p = len > 7 ? e[7] : 0;
-            const std::uint8_t q = len > 8 ? e[8] : 0;
-            const std::uint8_t tab[9] = {0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, p, q, 0xC1};
-            if (!o.fits(sizeof tab)) break;
-            for (std::uint8_t t : tab) o.put(t);
-        } else if (b == 0xF0) {
-            const std::uint16_t c5 = Ztmap6To5(ZtMakeChar(e[2], e[1]));
-            if (c5 < 128) {
-                // 0:0 would end the S5 string early: it is dropped
-                if (c5 != 0) {
-                    if (!o.fits(1)) break;
-                    o.put(static_cast<std::uint8_t>(c5));
-                }
-            } else {
-                if (!o.fits(4)) break;
-                put_ext(o, c5, 0xC0);
-            }
-        } else if (b == 0xF2 || b == 0xF3) {
-            if (!o.fits(3)) break;
-            const std::uint8_t code = b == 0xF2 ? 0xC3 : 0xC4;
-            o.put(code);
-            o.put(e[1]);
-            o.put(code);
-        }
-        i += len;
-    }
-    finish(o, length, i, size);
-    return ZT_OK;
+    return ztxlt::run<ztxlt::s6_elem, s6_to_s5>(s6, length, s5, size);
 }

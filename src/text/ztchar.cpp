@@ -1,6 +1,7 @@
 #include "text/ztchar.h"
 
 #include "runtime/ztmm.h"
+#include "text/xltwalk.h"
 #include "text/zts6.h"
 
 #define ZC(set, index) static_cast<std::uint16_t>(((set) << 8) | (index))
@@ -17,12 +18,25 @@ const std::uint16_t ztextch60tab[0x81] = {
 const ZtUWordRange ztctlch60 = {0x01, 0x1F, ztctlch60tab};
 const ZtUWordRange ztextch60 = {0x7F, 0xFF, ztextch60tab};
 
+// clang-format off
 const ZtCaseRange ztcase60[15] = {
-    {26, 241},                                                     // 1 multinational
-    {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 69},  // 8 Greek
-    {0, 0},    {0, 199},                                           // 10 Cyrillic
-    {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0},
+    {26, 241},  // set 1, multinational
+    {0, 0},     // 2
+    {0, 0},     // 3
+    {0, 0},     // 4
+    {0, 0},     // 5
+    {0, 0},     // 6
+    {0, 0},     // 7
+    {0, 69},    // 8, Greek
+    {0, 0},     // 9
+    {0, 199},   // 10, Cyrillic
+    {0, 0},     // 11
+    {0, 0},     // 12
+    {0, 0},     // 13
+    {0, 0},     // 14
+    {0, 0},     // 15
 };
+// clang-format on
 
 namespace {
 
@@ -77,18 +91,11 @@ int ZtCh6Getzt(std::uint8_t native, ZtChar* out) {
 }
 
 int ZtCh6Getnative(ZtChar c, std::uint8_t* out) {
-    std::uint8_t b;
-    if (c < 256) {
-        b = static_cast<std::uint8_t>(c);
-    } else {
-        // the upper half first: 4:5 and 4:6 also sit on control bytes
-        // (0xFF is also the lookup's "missing": byte 0xFF itself is told
-        // apart by its entry)
-        b = ZttblLookupUWordToByte(&ztextch60, c);
-        if (b == 0xFF && ztextch60tab[0xFF - 0x7F] != c) {
-            b = ZttblLookupUWordToByte(&ztctlch60, c);
-            if (b == 0xFF) return 1;
-        }
+    std::uint8_t b = static_cast<std::uint8_t>(c);
+    // the upper half first: 4:5 and 4:6 also sit on control bytes
+    if (c >= 256 && !zttbl::range_find_value(&ztextch60, c, &b) &&
+        !zttbl::range_find_value(&ztctlch60, c, &b)) {
+        return 1;
     }
     if (out) *out = b;
     return 0;
@@ -164,19 +171,6 @@ int ZtCh6Cmbcar(ZtChar* out, ZtChar base, ZtChar diacritic) {
 
 namespace {
 
-// The output side of a translation: never writes past room - 1, and keeps
-// the last byte for the terminator.
-struct Out {
-    std::uint8_t* buf;  // null: only count
-    std::size_t limit;
-    std::size_t n = 0;
-    bool fits(std::size_t k) const { return n + k <= limit; }
-    void put(std::uint8_t b) {
-        if (buf) buf[n] = b;
-        ++n;
-    }
-};
-
 const std::uint8_t kTabGroup[12] = {0xE0, 0x11, 0x0C, 0x00, 0x00, 0x00,
                                     0x00, 0x00, 0x00, 0x0C, 0x00, 0xE0};
 
@@ -210,180 +204,118 @@ int native_of_code(std::uint8_t b) {
     return 0x0C;  // the rest of 0xB4 to 0xCD: page breaks
 }
 
-// The native byte of an extended character.  A character whose native form
-// would be the zero byte (0:0) would end the native text early, so it takes
-// the substitute as well.
+// The native byte of a character.  A character whose native form would be
+// the zero byte (0:0) would end the native text early, so it takes the
+// substitute as well.
 std::uint8_t native_of_char(ZtChar c, std::uint8_t substitute) {
     std::uint8_t b;
     if (ZtCh6Getnative(c, &b) != 0 || b == 0) return substitute;
     return b;
 }
 
-// S6 into native; counts only when out.buf is null.
-std::size_t s6_to_native(const std::uint8_t* in, std::size_t inlen, Out& out) {
-    std::size_t i = 0;
-    while (i < inlen) {
-        const std::uint8_t b = in[i];
-        if (b == 0) break;
-        if (b <= 0x7F) {
-            if (!out.fits(1)) break;
-            out.put(b);
-            ++i;
-            continue;
-        }
-        if (b <= 0xCF) {
-            const int nb = native_of_code(b);
-            if (nb >= 0) {
-                if (!out.fits(1)) break;
-                out.put(static_cast<std::uint8_t>(nb));
-            }
-            ++i;
-            continue;
-        }
-        const std::size_t len = ZtS6ElemLen(in + i, inlen - i);
-        if (len == 0) break;  // reaches past the input, or is malformed
-        if (b == 0xE0 || b == 0xF0) {
-            const std::uint8_t nb = b == 0xE0
-                                        ? std::uint8_t{0x09}
-                                        : native_of_char(ZtMakeChar(in[i + 2], in[i + 1]), '*');
-            if (!out.fits(1)) break;
-            out.put(nb);
-        }
-        i += len;
-    }
-    return i;
+std::size_t one(std::uint8_t* out, int b) {
+    if (b < 0) return 0;
+    out[0] = static_cast<std::uint8_t>(b);
+    return 1;
 }
 
-void finish(Out& out, std::uint16_t* length, std::size_t consumed, std::uint16_t* size) {
-    if (out.buf && *size > 0) out.buf[out.n] = 0;
-    *length = static_cast<std::uint16_t>(consumed);
-    *size = static_cast<std::uint16_t>(out.n);
+// One native byte as S6.
+std::size_t native_to_s6(const std::uint8_t* e, std::size_t, std::uint8_t* out) {
+    const std::uint8_t b = e[0];
+    if (b >= 0x20 && b <= 0x7F) return one(out, b);
+    if (b == 0x09) {
+        for (std::size_t k = 0; k < sizeof kTabGroup; ++k) out[k] = kTabGroup[k];
+        return sizeof kTabGroup;
+    }
+    if (b == 0x0A) return one(out, 0xCC);
+    if (b == 0x0C) return one(out, 0xC8);
+    if (b >= 0x80) {
+        ZtChar c = 0;
+        ZtCh6Getzt(b, &c);
+        return ZtPutExtChar(out, c, 0xF0);
+    }
+    return 0;  // the other control bytes are dropped
 }
 
-std::size_t w6_to_native(const std::uint8_t* ws, std::size_t inlen, Out& out) {
-    std::size_t i = 0;
-    for (; i + 2 <= inlen; i += 2) {
-        const unsigned v = ws[i] | (ws[i + 1] << 8);
-        if (v == 0) break;
-        int nb;
-        if (v < 128) {
-            nb = static_cast<int>(v);
-        } else if (v >= 255) {
-            nb = native_of_char(static_cast<ZtChar>(v), '?');
-        } else if (v == 128 || v == 129) {
-            nb = ' ';
-        } else if (v == 132) {
-            nb = '-';
-        } else {
-            continue;
-        }
-        if (!out.fits(1)) break;
-        out.put(static_cast<std::uint8_t>(nb));
-    }
-    return i;
+// One S6 element as native text.
+std::size_t s6_to_native(const std::uint8_t* e, std::size_t, std::uint8_t* out) {
+    const std::uint8_t b = e[0];
+    if (b <= 0x7F) return one(out, b);
+    if (b <= 0xCF) return one(out, native_of_code(b));
+    if (b == 0xE0) return one(out, 0x09);
+    if (b == 0xF0) return one(out, native_of_char(ZtMakeChar(e[2], e[1]), '*'));
+    return 0;  // other codes are stepped over
+}
+
+// One WS6 unit as native text.
+std::size_t ws6_to_native(const std::uint8_t* e, std::size_t, std::uint8_t* out) {
+    const unsigned v = e[0] | (e[1] << 8);
+    if (v < 128) return one(out, static_cast<int>(v));
+    if (v >= 255) return one(out, native_of_char(static_cast<ZtChar>(v), '?'));
+    if (v == 128 || v == 129) return one(out, ' ');
+    if (v == 132) return one(out, '-');
+    return 0;  // 130, 131, 133 to 254
+}
+
+constexpr auto kNativeTo6 = ztxlt::run<ztxlt::native_elem, native_to_s6>;
+constexpr auto k6ToNative = ztxlt::run<ztxlt::s6_elem, s6_to_native>;
+constexpr auto kW6ToNative = ztxlt::run<ztxlt::ws6_elem, ws6_to_native>;
+
+// Allocates `room` bytes and converts the whole string into them.
+ZtioResult to_native_block(char** handle, const std::uint8_t* in, std::uint32_t room,
+                           ZtioResult (*convert)(const void*, std::uint16_t*, void*,
+                                                 std::uint16_t*)) {
+    void* block = nullptr;
+    if (!ZtmmAllocLocked_(room, &block)) return ZTIO_ERR_NOMEM;
+    std::uint16_t len = 0xFFFF;
+    std::uint16_t size = static_cast<std::uint16_t>(room);
+    convert(in, &len, block, &size);
+    *handle = static_cast<char*>(block);
+    return ZT_OK;
 }
 
 }  // namespace
 
+std::size_t ZtPutExtChar(std::uint8_t* out, ZtChar c, std::uint8_t code) {
+    out[0] = code;
+    out[1] = ZtCharIndex(c);
+    out[2] = ZtCharSet(c);
+    out[3] = code;
+    return 4;
+}
+
 ZtioResult ZtxltNativeTo6(const char* native, std::uint16_t* length, std::uint8_t* s6,
                           std::uint16_t* size) {
-    if (!length || !size) return ZT_OK;
-    if (!native || !s6 || *size == 0) {
-        *length = 0;
-        if (s6 && *size > 0) s6[0] = 0;
-        *size = 0;
-        return ZT_OK;
-    }
-    const auto* in = reinterpret_cast<const std::uint8_t*>(native);
-    Out out{s6, static_cast<std::size_t>(*size) - 1};
-    std::size_t i = 0;
-    for (; i < *length; ++i) {
-        const std::uint8_t b = in[i];
-        if (b == 0) break;
-        if (b >= 0x20 && b <= 0x7F) {
-            if (!out.fits(1)) break;
-            out.put(b);
-        } else if (b == 0x09) {
-            if (!out.fits(sizeof kTabGroup)) break;
-            for (std::uint8_t t : kTabGroup) out.put(t);
-        } else if (b == 0x0A || b == 0x0C) {
-            if (!out.fits(1)) break;
-            out.put(b == 0x0A ? 0xCC : 0xC8);
-        } else if (b >= 0x80) {
-            ZtChar c = 0;
-            ZtCh6Getzt(b, &c);
-            if (!out.fits(4)) break;
-            out.put(0xF0);
-            out.put(ZtCharIndex(c));
-            out.put(ZtCharSet(c));
-            out.put(0xF0);
-        }
-        // other control bytes are dropped
-    }
-    finish(out, length, i, size);
-    return ZT_OK;
+    return kNativeTo6(native, length, s6, size);
 }
 
 ZtioResult Ztxlt6ToNative(const std::uint8_t* s6, std::uint16_t* length, char* native,
                           std::uint16_t* size) {
-    if (!length || !size) return ZT_OK;
-    if (!s6 || !native || *size == 0) {
-        *length = 0;
-        if (native && *size > 0) native[0] = 0;
-        *size = 0;
-        return ZT_OK;
-    }
-    Out out{reinterpret_cast<std::uint8_t*>(native), static_cast<std::size_t>(*size) - 1};
-    const std::size_t consumed = s6_to_native(s6, *length, out);
-    finish(out, length, consumed, size);
-    return ZT_OK;
+    return k6ToNative(s6, length, native, size);
 }
 
 ZtioResult ZtxltW6ToNative(const std::uint8_t* ws6, std::uint16_t* length, char* native,
                            std::uint16_t* size) {
-    if (!length || !size) return ZT_OK;
-    if (!ws6 || !native || *size == 0) {
-        *length = 0;
-        if (native && *size > 0) native[0] = 0;
-        *size = 0;
-        return ZT_OK;
-    }
-    Out out{reinterpret_cast<std::uint8_t*>(native), static_cast<std::size_t>(*size) - 1};
-    const std::size_t consumed = w6_to_native(ws6, *length, out);
-    finish(out, length, consumed, size);
-    return ZT_OK;
+    return kW6ToNative(ws6, length, native, size);
 }
 
 ZtioResult Ztxlt6ToNative_Hdl(char** handle, const std::uint8_t* s6) {
-    if (!handle) return ZTXLT_ERR_NOMEM;
+    if (!handle) return ZTIO_ERR_NOMEM;
     *handle = nullptr;
-    if (!s6) return ZTXLT_ERR_NOMEM;
+    if (!s6) return ZTIO_ERR_NOMEM;
     // The display length undercounts tabs, returns and page breaks, which
     // take no column but one native byte each: take whichever is larger, so
     // the whole string is converted.
-    Out count{nullptr, 0xFFFF};
-    s6_to_native(s6, 0xFFFF, count);
+    ztxlt::Out count{nullptr, 0xFFFF};
+    ztxlt::walk<ztxlt::s6_elem, s6_to_native>(s6, 0xFFFF, count);
     std::uint32_t need = ZtS6DispStrLen(s6);
     if (count.n > need) need = static_cast<std::uint32_t>(count.n);
-    void* block = nullptr;
-    if (!ZtmmAllocLocked_(need + 2, &block)) return ZTXLT_ERR_NOMEM;
-    std::uint16_t len = 0xFFFF;
-    std::uint16_t size = static_cast<std::uint16_t>(need + 2);
-    Ztxlt6ToNative(s6, &len, static_cast<char*>(block), &size);
-    *handle = static_cast<char*>(block);
-    return ZT_OK;
+    return to_native_block(handle, s6, need + 2, k6ToNative);
 }
 
 ZtioResult ZtxltW6ToNative_Hdl(char** handle, const std::uint8_t* ws6) {
-    if (!handle) return ZTXLT_ERR_NOMEM;
+    if (!handle) return ZTIO_ERR_NOMEM;
     *handle = nullptr;
-    if (!ws6) return ZTXLT_ERR_NOMEM;
-    const std::uint32_t bytes = ZtWS6StrLen(ws6);
-    void* block = nullptr;
-    if (!ZtmmAllocLocked_(bytes / 2 + 2, &block)) return ZTXLT_ERR_NOMEM;
-    std::uint16_t len = 0xFFFF;
-    std::uint16_t size = static_cast<std::uint16_t>(bytes / 2 + 2);
-    ZtxltW6ToNative(ws6, &len, static_cast<char*>(block), &size);
-    *handle = static_cast<char*>(block);
-    return ZT_OK;
+    if (!ws6) return ZTIO_ERR_NOMEM;
+    return to_native_block(handle, ws6, ZtWS6StrLen(ws6) / 2u + 2u, kW6ToNative);
 }

@@ -8,8 +8,10 @@
 // between native text and the S6 and WS6 string forms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "runtime/ztio.h"
 #include "runtime/ztresult.h"
 #include "text/zttbl.h"
 
@@ -97,9 +99,12 @@ ZtioResult Ztxlt6ToNative(const std::uint8_t* s6, std::uint16_t* length, char* n
 ZtioResult ZtxltW6ToNative(const std::uint8_t* ws6, std::uint16_t* length, char* native,
                            std::uint16_t* size);
 
+// Writes the 4-byte extended character code, index, set, code (F0 in S6,
+// C0 in S5); answers 4.
+std::size_t ZtPutExtChar(std::uint8_t* out, ZtChar c, std::uint8_t code);
+
 // Whole-string forms: the native text is left in a block of ZtmmAllocLocked_
 // (*handle; the caller frees it with ZtmmFree_).  A null string or a refused
-// block: ZTXLT_ERR_NOMEM, and *handle is left null.
-inline constexpr ZtioResult ZTXLT_ERR_NOMEM = 0x80000101;
+// block: ZTIO_ERR_NOMEM (0x80000101), and *handle is left null.
 ZtioResult Ztxlt6ToNative_Hdl(char** handle, const std::uint8_t* s6);
 ZtioResult ZtxltW6ToNative_Hdl(char** handle, const std::uint8_t* ws6);

@@ -1,6 +1,7 @@
 #include "text/zts6.h"
 
 #include "runtime/ztmm.h"
+#include "text/xltwalk.h"
 
 const std::uint8_t FL60Length[16] = {4, 5, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 6, 6, 6, 6};
 const std::uint8_t FL5xLength[16] = {4, 9, 11, 3, 3, 5, 6, 7, 4, 5, 6, 6, 8, 10, 10, 12};
@@ -47,6 +48,23 @@ std::size_t ZtS5ElemLen(const std::uint8_t* p, std::size_t avail) {
     }
     return len <= avail ? len : 0;
 }
+
+namespace ztxlt {
+
+std::size_t native_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail > 0 && p[0] != 0) ? 1 : 0;
+}
+std::size_t s6_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail > 0 && p[0] != 0) ? ZtS6ElemLen(p, avail) : 0;
+}
+std::size_t s5_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail > 0 && p[0] != 0) ? ZtS5ElemLen(p, avail) : 0;
+}
+std::size_t ws6_elem(const std::uint8_t* p, std::size_t avail) {
+    return (avail >= 2 && (p[0] | p[1]) != 0) ? 2 : 0;
+}
+
+}  // namespace ztxlt
 
 namespace {
 
@@ -199,15 +217,24 @@ std::uint32_t ZtS6toWS6_Size(const std::uint8_t* src, std::size_t avail) {
     return size;
 }
 
-int ZtS6toWS6_Hdl(std::uint8_t** handle, const std::uint8_t* src) {
+namespace {
+// Converts into a block sized by the matching _Size function.
+template <std::uint32_t (*Size)(const std::uint8_t*, std::size_t),
+          std::uint8_t* (*Convert)(std::uint8_t*, const std::uint8_t*, std::size_t)>
+int convert_to_block(std::uint8_t** handle, const std::uint8_t* src) {
     if (!handle) return 1;
     *handle = nullptr;
     if (!src) return 1;
     void* block = nullptr;
-    if (!ZtmmAllocLocked_(ZtS6toWS6_Size(src), &block)) return 1;
+    if (!ZtmmAllocLocked_(Size(src, ZT_UNBOUNDED), &block)) return 1;
     *handle = static_cast<std::uint8_t*>(block);
-    ZtS6toWS6(*handle, src);
+    Convert(*handle, src, ZT_UNBOUNDED);
     return 0;
+}
+}  // namespace
+
+int ZtS6toWS6_Hdl(std::uint8_t** handle, const std::uint8_t* src) {
+    return convert_to_block<ZtS6toWS6_Size, ZtS6toWS6>(handle, src);
 }
 
 std::uint8_t* ZtWS6toS6(std::uint8_t* dst, const std::uint8_t* src, std::size_t avail) {
@@ -218,10 +245,7 @@ std::uint8_t* ZtWS6toS6(std::uint8_t* dst, const std::uint8_t* src, std::size_t 
         const std::uint8_t index = src[w.pos];
         const std::uint8_t set = src[w.pos + 1];
         if (set != 0) {
-            *d++ = 0xF0;
-            *d++ = index;
-            *d++ = set;
-            *d++ = 0xF0;
+            d += ZtPutExtChar(d, ZtMakeChar(set, index), 0xF0);
         } else {
             *d++ = index;
         }
@@ -238,14 +262,7 @@ std::uint32_t ZtWS6toS6_Size(const std::uint8_t* src, std::size_t avail) {
 }
 
 int ZtWS6toS6_Hdl(std::uint8_t** handle, const std::uint8_t* src) {
-    if (!handle) return 1;
-    *handle = nullptr;
-    if (!src) return 1;
-    void* block = nullptr;
-    if (!ZtmmAllocLocked_(ZtWS6toS6_Size(src), &block)) return 1;
-    *handle = static_cast<std::uint8_t*>(block);
-    ZtWS6toS6(*handle, src);
-    return 0;
+    return convert_to_block<ZtWS6toS6_Size, ZtWS6toS6>(handle, src);
 }
 
 // ---------------------------------------------------------------------------
@@ -358,7 +375,9 @@ int ZtS6Cmp(const std::uint8_t* a, const std::uint8_t* b, std::uint16_t n, int e
     };
     for (;;) {
         if (budget == 0) return 0;
-        if (ca() == 0 || cb() == 0) return 1;
+        // Two strings that end together within the budget are equal, also
+        // when they got there by ignoring case; one that ends first differs.
+        if (ca() == 0 || cb() == 0) return (ca() == 0 && cb() == 0) ? 0 : 1;
         while (ca() == cb()) {
             if (budget == 0 || ca() == 0) return 0;
             const std::uint8_t x = ca();
@@ -425,7 +444,10 @@ int ZtWS6Cmp(const std::uint8_t* a, const std::uint8_t* b, int n, int exact, std
         wb.pos += 2;
         budget -= 2;
     }
-    return budget != 0 ? 1 : 0;
+    // Budget spent (an odd one may go below 0), or both strings ended
+    // together: equal.  One string ended with budget left: different.
+    if (budget <= 0) return 0;
+    return (wa.unit() == 0 && wb.unit() == 0) ? 0 : 1;
 }
 
 int ZtS6Cmp_Hdl(const std::uint8_t* a, const std::uint8_t* b, std::uint16_t n, int exact) {

@@ -13,7 +13,8 @@ std::uint16_t ZttblLookupUWord(const ZtUWordRange* t, std::uint8_t key) {
 }
 
 std::uint8_t ZttblLookupUWordToByte(const ZtUWordRange* t, std::uint16_t v) {
-    return zttbl::range_find_value(t, v, std::uint8_t{0xFF});
+    std::uint8_t key = 0xFF;
+    return zttbl::range_find_value(t, v, &key) ? key : std::uint8_t{0xFF};
 }
 
 const void* ZttblLookupBytePtr(const ZtPtrRange* t, std::uint8_t key) {
@@ -28,9 +29,9 @@ const void* ZttblLookupFuncTblPtr(const ZtPtrRange* t, std::uint8_t key) {
     return range_lookup(t, key, static_cast<const void*>(nullptr));
 }
 
-const void* const* ZttblLookupBytePtrPtr(const ZtPtrPtrRange* t, std::uint8_t key) {
-    // a null entry and a missing key both give null
-    return range_lookup(t, key, static_cast<const void* const*>(nullptr));
+const void* ZttblLookupBytePtrPtr(const ZtPtrPtrRange* t, std::uint8_t key) {
+    const void* const* entry = range_lookup(t, key, static_cast<const void* const*>(nullptr));
+    return entry ? *entry : nullptr;
 }
 
 ZtFuncPtr ZttblByteToFuncPtr(const ZtByteFuncList* list, std::uint8_t key) {
@@ -79,7 +80,7 @@ const std::uint8_t* ZttblByteIncLookup(const std::uint8_t* rows, std::size_t str
 }
 
 std::uint8_t ZttblByteInTable(const std::uint8_t* list, std::uint8_t key) {
-    return zttbl::row_lookup(list, 1, key) ? key : std::uint8_t{0xFF};
+    return zttbl::key_in_list(list, key);
 }
 
 std::uint16_t ZttblByteToUWord(const ZtByteUWordList* list, std::uint8_t key) {
@@ -104,7 +105,7 @@ ZtFuncPtr ZttblWordToTableToFuncPtr(const ZtWordTblEntry* list, std::uint16_t ke
         list, [high](const ZtWordTblEntry& x) { return x.high == high; },
         [](const ZtWordTblEntry& x) { return x.high == 0xFF; });
     if (!e) return nullptr;
-    if (e->high == 0xFF && high != 0xFF) return e->list ? e->list[0].value : nullptr;
+    if (e->high == 0xFF) return e->list ? e->list[0].value : nullptr;
     return ZttblByteToFuncPtr(e->list, static_cast<std::uint8_t>(key));
 }
 
@@ -116,11 +117,7 @@ std::uint8_t b_table(const std::uint8_t* list, std::uint8_t key) {
 }
 
 std::uint16_t w_table(const std::uint16_t* list, std::uint16_t key) {
-    if (!list) return 0xFFFF;
-    for (; *list != 0xFFFF; ++list) {
-        if (*list == key) return key;
-    }
-    return 0xFFFF;
+    return zttbl::key_in_list(list, key);
 }
 
 std::uint8_t ub_lukup(const std::uint8_t* tbl, std::uint8_t key) {
@@ -148,8 +145,7 @@ ZtFuncPtr funcp_lukup(const ZtFuncRange* t, std::uint8_t key) {
 }
 
 ZtFuncPtr uw_fp_lukup(const ZtUWordKeyFuncRange* t, std::uint16_t key) {
-    if (!t || !t->entries || key < t->first || key > t->last) return ZT_FUNCP_MINUS1;
-    return t->entries[key - t->first];
+    return range_lookup(t, key, ZT_FUNCP_MINUS1);
 }
 
 std::uint16_t uw_uw_table(const ZtUWordUWordList* list, std::uint16_t key) {
@@ -183,9 +179,9 @@ std::uint8_t b_b_table(const ZtByteByteList* list, std::uint8_t key) {
 }
 
 int ub_ub_lukup(const ZtByteTwoRange* t, std::uint8_t key, std::uint8_t* a, std::uint8_t* b) {
-    if (!t || !t->entries || key < t->first || key > t->last) return 1;
-    const ZtByteTwo& e = t->entries[key - t->first];
-    if (a) *a = e.a;
-    if (b) *b = e.b;
+    const ZtByteTwo* e = zttbl::range_entry(t, key);
+    if (!e) return 1;
+    if (a) *a = e->a;
+    if (b) *b = e->b;
     return 0;
 }

@@ -57,22 +57,31 @@ constexpr K all_ones() {
     return static_cast<K>(~K{0});
 }
 
-// Range table: entry[key - first] when first <= key <= last, else missing.
+// Range table: &entry[key - first] when first <= key <= last, else null.
 template <class K, class V>
-V range_lookup(const ZtRangeTbl<K, V>* t, K key, V missing) {
-    if (!t || !t->entries || key < t->first || key > t->last) return missing;
-    return t->entries[key - t->first];
+const V* range_entry(const ZtRangeTbl<K, V>* t, K key) {
+    if (!t || !t->entries || key < t->first || key > t->last) return nullptr;
+    return &t->entries[key - t->first];
 }
 
-// Range table searched by value: first + position of the first entry equal
-// to value, else missing.
 template <class K, class V>
-K range_find_value(const ZtRangeTbl<K, V>* t, V value, K missing) {
-    if (!t || !t->entries || t->last < t->first) return missing;
+V range_lookup(const ZtRangeTbl<K, V>* t, K key, V missing) {
+    const V* e = range_entry(t, key);
+    return e ? *e : missing;
+}
+
+// Range table searched by value: true and *key = first + position of the
+// first entry equal to value, or false.
+template <class K, class V>
+bool range_find_value(const ZtRangeTbl<K, V>* t, V value, K* key) {
+    if (!t || !t->entries || t->last < t->first) return false;
     for (std::size_t i = 0; i <= static_cast<std::size_t>(t->last - t->first); ++i) {
-        if (t->entries[i] == value) return static_cast<K>(t->first + i);
+        if (t->entries[i] == value) {
+            *key = static_cast<K>(t->first + i);
+            return true;
+        }
     }
-    return missing;
+    return false;
 }
 
 // Terminated list: the first entry whose key matches (is_end tells the
@@ -104,15 +113,21 @@ V list_lookup_fixed(const ZtPair<K, V>* list, K key, V missing) {
     return (e && e->key != all_ones<K>()) ? e->value : missing;
 }
 
-// Rows of `stride` bytes keyed by their first byte, ending at a row whose
-// first byte is 0xFF.
-inline const std::uint8_t* row_lookup(const std::uint8_t* rows, std::size_t stride,
-                                      std::uint8_t key) {
+// Rows of `stride` keys keyed by their first one, ending at a row whose
+// first key is all ones (a stride of 1 is a plain list of keys).
+template <class K>
+const K* row_lookup(const K* rows, std::size_t stride, K key) {
     if (!rows || stride == 0) return nullptr;
-    for (; rows[0] != 0xFF; rows += stride) {
+    for (; rows[0] != all_ones<K>(); rows += stride) {
         if (rows[0] == key) return rows;
     }
     return nullptr;
+}
+
+// A list of keys: the key itself when it is in the list, else all ones.
+template <class K>
+K key_in_list(const K* list, K key) {
+    return row_lookup(list, 1, key) ? key : all_ones<K>();
 }
 
 }  // namespace zttbl
@@ -132,8 +147,9 @@ std::uint8_t ZttblLookupUWordToByte(const ZtUWordRange* t, std::uint16_t v);  //
 const void* ZttblLookupBytePtr(const ZtPtrRange* t, std::uint8_t key);        // missing: null
 ZtFuncPtr ZttblLookupFuncPtr(const ZtFuncRange* t, std::uint8_t key);         // missing: null
 const void* ZttblLookupFuncTblPtr(const ZtPtrRange* t, std::uint8_t key);     // missing: null
-// The entry is itself a pointer to a pointer; a null entry also gives null.
-const void* const* ZttblLookupBytePtrPtr(const ZtPtrPtrRange* t, std::uint8_t key);
+// Each entry points at a pointer: the answer is that pointer, or null for a
+// missing key or a null entry.
+const void* ZttblLookupBytePtrPtr(const ZtPtrPtrRange* t, std::uint8_t key);
 
 // ---------------------------------------------------------------------------
 // Terminated lists
@@ -166,8 +182,9 @@ std::uint8_t ZttblBytePtrToByte(const ZtPtrKeyPair<std::uint8_t>* list, std::uin
 std::uint8_t ZttblByteToByte(const ZtByteByteList* list, std::uint8_t key);                 // 0xFF
 
 // The high byte of key selects a ZttblByteToFuncPtr list, the low byte is
-// looked up in it.  A missing high byte gives the value of the first entry of
-// the terminator's list (null when that list is null).
+// looked up in it.  A missing high byte (0xFF included: that is the
+// terminator's) gives the value of the first entry of the terminator's list,
+// or null when that list is null.
 ZtFuncPtr ZttblWordToTableToFuncPtr(const ZtWordTblEntry* list, std::uint16_t key);
 
 // ---------------------------------------------------------------------------
@@ -177,11 +194,7 @@ ZtFuncPtr ZttblWordToTableToFuncPtr(const ZtWordTblEntry* list, std::uint16_t ke
 inline const ZtFuncPtr ZT_FUNCP_NONE = reinterpret_cast<ZtFuncPtr>(std::uintptr_t{0xFFFF});
 inline const ZtFuncPtr ZT_FUNCP_MINUS1 = reinterpret_cast<ZtFuncPtr>(~std::uintptr_t{0});
 
-struct ZtUWordKeyFuncRange {  // range keyed by 16-bit bounds
-    std::uint16_t first;
-    std::uint16_t last;
-    const ZtFuncPtr* entries;
-};
+using ZtUWordKeyFuncRange = ZtRangeTbl<std::uint16_t, ZtFuncPtr>;  // 16-bit bounds
 struct ZtByteTwo {
     std::uint8_t a;
     std::uint8_t b;
