@@ -296,6 +296,34 @@ void* ZtioCopyBuffer_(std::uint32_t length, std::uint32_t* size, void* (*alloc)(
     }
 }
 
+namespace {
+
+// Bytes the kernel moves in one call of a copy.  No buffer of the
+// program's holds them, so the chunk of a read and a write does not bound
+// it; a megabyte a call keeps a 1 GiB copy as quick as cp's.
+constexpr std::uint32_t kKernelPiece = 0x100000;
+
+// Between two regular files, with the whole range in the source, the
+// kernel moves the bytes itself (file system to file system, as cp does)
+// instead of passing them through the buffer twice.
+bool kernel_copy_fits(int from, int to, std::uint64_t end) {
+    struct stat a, b;
+    return wfstat(from, &a) == 0 && wfstat(to, &b) == 0 && S_ISREG(a.st_mode) &&
+           S_ISREG(b.st_mode) && static_cast<std::uint64_t>(a.st_size) >= end;
+}
+
+// One piece moved by the kernel from and to the current positions: the
+// count, or 0 or -1 when it moved nothing (the positions are then where
+// they were, so the buffer can take over from there).
+ssize_t kernel_piece(int from, int to, std::size_t n) {
+    for (;;) {
+        ssize_t r = ::copy_file_range(from, nullptr, to, nullptr, n, 0);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+}  // namespace
+
 ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_t length,
                            ZtioFile* dst, std::uint32_t dst_offset, std::uint32_t* copied) {
     if (copied) *copied = 0;
@@ -313,7 +341,23 @@ ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_
     ZtioResult result = ZTIO_OK;
     std::uint32_t remaining = length;
     std::uint32_t total = 0;
+    // The kernel's copy only ever moves bytes that the buffer would have
+    // moved: whenever it moves nothing (another kind of file, a file system
+    // that cannot, a failure) the buffer carries on from the same place and
+    // answers as it always does.
+    bool kernel = kernel_copy_fits(src->descriptor, dst->descriptor,
+                                   static_cast<std::uint64_t>(src_offset) + length);
     while (remaining > 0) {
+        if (kernel) {
+            std::uint32_t piece = remaining < kKernelPiece ? remaining : kKernelPiece;
+            ssize_t n = kernel_piece(src->descriptor, dst->descriptor, piece);
+            if (n > 0) {
+                total += static_cast<std::uint32_t>(n);
+                remaining -= static_cast<std::uint32_t>(n);
+                continue;
+            }
+            kernel = false;
+        }
         auto chunk = static_cast<std::uint16_t>(remaining < b ? remaining : b);
         std::uint16_t got = 0;
         if (ZtioRead(src, ZTIO_CURRENT, chunk, buf, &got) != ZTIO_OK) {

@@ -111,7 +111,8 @@ ZtioResult ZtioFlush(ZtioFile* file);
 // Size from fstat, or -1 (also for a descriptor that cannot seek).
 std::int64_t unix_filelength(int descriptor);
 
-// Whole files.  Copies move at most ZTIO_COPY_CHUNK bytes per read and write.
+// Whole files.  Copies move at most ZTIO_COPY_CHUNK bytes per read and write;
+// between regular files the kernel moves the bytes without the buffer.
 inline constexpr std::uint32_t ZTIO_COPY_CHUNK = 0xFF00;
 // The buffer of a copy of length bytes: the length when below a chunk,
 // else a chunk; while alloc refuses, half as much as long as that stays 256
