@@ -122,6 +122,9 @@ int Find1(const char* pattern_path, ZtioFind* find) {
         return EINVAL;
     }
     find->compiled = true;
+    // "^.*$" matches every name (a dot matches any byte, newlines too), so
+    // the expression need not be run for it.
+    find->match_all = name.find_first_not_of('*') == std::string::npos;
     return Find2(find);
 }
 
@@ -142,7 +145,7 @@ int Find2(ZtioFind* find) {
             errno = err;
             return err ? err : ENOENT;
         }
-        if (::regexec(&find->expr, ent->d_name, 0, nullptr, 0) != 0) continue;
+        if (!find->match_all && ::regexec(&find->expr, ent->d_name, 0, nullptr, 0) != 0) continue;
         std::size_t nlen = std::strlen(ent->d_name);
         std::size_t total = dlen + (root ? 0 : 1) + nlen;
         if (total > ZTIO_PATH_MAX) {
