@@ -103,9 +103,13 @@ ZtioResult ZtioRead(ZtioFile* file, std::uint32_t offset, std::uint16_t size, vo
                     std::uint16_t* count);
 ZtioResult ZtioWrite(ZtioFile* file, int whence, std::uint32_t offset, std::uint16_t size,
                      const void* data, std::uint16_t* count);
+// Positions and lengths are 32-bit: one that does not fit is answered as a
+// failure (0x80000200), never cut.
 ZtioResult ZtioSeek(ZtioFile* file, std::int32_t offset, int whence, std::uint32_t* newpos);
 ZtioResult ZtioTell(ZtioFile* file, std::uint32_t* pos);
 ZtioResult ZtioSize(ZtioFile* file, std::uint32_t* length);
+// 0x8000020D when the file is shorter than length (nothing cut); the
+// position is left at length either way.
 ZtioResult ZtioTruncate(ZtioFile* file, std::uint32_t length);
 ZtioResult ZtioFlush(ZtioFile* file);
 // Size from fstat, or -1 (also for a descriptor that cannot seek).
@@ -120,6 +124,9 @@ inline constexpr std::uint32_t ZTIO_COPY_CHUNK = 0xFF00;
 void* ZtioCopyBuffer_(std::uint32_t length, std::uint32_t* size, void* (*alloc)(std::uint32_t));
 ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_t length,
                            ZtioFile* dst, std::uint32_t dst_offset, std::uint32_t* copied);
+// The source is opened before the destination, so a source that cannot
+// be read leaves an existing destination as it was; a file is never copied
+// onto itself (0x80000203).
 ZtioResult ZtioCopy(const char* src, int src_mode, const char* dst, int dst_mode);
 ZtioResult ZtioMove(const char* from, const char* to);
 ZtioResult ZtioDelete(const char* path);
