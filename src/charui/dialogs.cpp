@@ -1,11 +1,9 @@
 // The dialogs the menu keys open: the help and list viewers, the terminal
 // information screen, and the questions on the message row.
 #include <curses.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "charui/cells.h"
 #include "charui/paging.h"
@@ -15,16 +13,7 @@ namespace ztc {
 
 namespace {
 
-constexpr int kCtrlB = 2;
-constexpr int kCtrlF = 6;
-constexpr std::size_t kHelpLineMax = 78;
-// A longer line goes on over the next viewer lines in pieces that, after the
-// three columns of the current-line mark, still fit 80 columns.
-constexpr std::size_t kHelpWrap = 77;
-
-bool is_enter(int k) {
-    return k == '\n' || k == '\r' || k == KEY_ENTER;
-}
+constexpr std::size_t kHelpLineMax = 78;  // a viewer line of a help text
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -48,35 +37,25 @@ void CharScreen::helpme() {
     } else {
         name = eng_.help_file.view();
     }
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name.c_str(), "r"));
+    std::unique_ptr<std::FILE, FileCloser> f(open_regular(name.c_str()));
     if (!f) return;
-    struct stat st {};
-    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return;
 
-    // One viewer line per line of the file, its newline shown as a space; a
-    // line longer than a viewer line goes on over the next ones.  Bytes
-    // after the last newline are not shown.
+    // One viewer line per line of the file, its newline shown as a space,
+    // cut at the viewer line's capacity.  Bytes after the last newline are
+    // not shown.
     save_info = eng_.line_info.view();
     help_beg = help_end = nullptr;
-    std::vector<std::string> pending;
     std::string line;
     for (int c; (c = std::getc(f.get())) != EOF;) {
         if (c == '\n') {
-            if (line.size() < kHelpLineMax) line += ' ';  // the newline, shown as a space
-            pending.push_back(std::move(line));
+            line += ' ';
+            if (line.size() > kHelpLineMax) line.resize(kHelpLineMax);
+            eng_.line_info = line;
+            eng_.front_end->add_rec1(help_beg, help_end);
             line.clear();
-            for (const auto& l : pending) {
-                eng_.line_info = l;
-                eng_.front_end->add_rec1(help_beg, help_end);
-            }
-            pending.clear();
-            continue;
+        } else if (line.size() < kHelpLineMax) {
+            line += static_cast<char>(c);
         }
-        if (line.size() == kHelpWrap) {
-            pending.push_back(std::move(line));
-            line.clear();
-        }
-        line += static_cast<char>(c);
     }
     eng_.line_info = save_info.view();
     linewrk = 0;
@@ -90,42 +69,15 @@ int CharScreen::help_loop() {
         cbreak();
         disp_help(help_scr, help_ptr);
         int k = read_key(nullptr);
-        int rows = LINES - top_marg - 3;
-        bool moved = true;
-        switch (k) {
-            case KEY_RESIZE:
-                disp_help(help_scr, help_ptr);
-                keep_visible(help_beg, help_ptr, &help_scr, LINES - top_marg - 3);
-                break;
-            case kCtrlB:
-            case 'K':
-            case 'U':
-                moved = up_page(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
-                break;
-            case 'k':
-            case 'u':
-                moved = up_one(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
-                break;
-            case kCtrlF:
-            case 'D':
-            case 'J':
-                moved = down_page(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
-                break;
-            case 'd':
-            case 'j':
-                moved = down_one(&help_beg, &help_ptr, &help_scr, &help_cur, rows);
-                break;
-            case 'O':
-            case 'o':
-                return 0;
-            case 'C':
-            case 'c':
-                return 1;
-            default:
-                if (is_enter(k)) return 0;
-                moved = false;
+        if (k == KEY_RESIZE) {
+            disp_help(help_scr, help_ptr);
+            keep_visible(help_beg, help_ptr, &help_scr, LINES - top_marg - 3);
+            continue;
         }
-        if (!moved) beep_now();
+        if (is_enter(k) || k == 'O' || k == 'o') return 0;
+        if (k == 'C' || k == 'c') return 1;
+        int moved = page_key(k, &help_beg, &help_ptr, &help_scr, &help_cur, LINES - top_marg - 3);
+        if (moved != 1) beep_now();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,9 @@ ProgramSink sink;
 // Leave curses: the screen cleared, the terminal in its normal state, and
 // the held messages printed.
 void leave_curses() {
+    static bool left = false;
+    if (left) return;
+    left = true;
     ztc::block_ending_signals();
     clear();
     refresh();
@@ -62,20 +66,8 @@ void leave_curses() {
     sink.hold(false);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fputs("Usage: ztinstc <menu>\n", stdout);
-        return 1;
-    }
-    std::setlocale(LC_CTYPE, "");
-
-    MenuEngine eng(sink);
-    CharFrontEnd front_end(eng);
-    eng.front_end = &front_end;
-    eng.set_menu_name(argv[1]);
-
+// One menu, from the terminal check to the result files; the exit status.
+int run_menu(MenuEngine& eng, int argc, char** argv) {
     eng.retcd = 0;
     ztc::chk_env();
     ztc::set_curses_active(true);
@@ -103,4 +95,26 @@ int main(int argc, char** argv) {
     if (eng.retcd == 1) return 51;
     eng.out_put();
     return eng.retcd == 2 ? 52 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("Usage: ztinstc <menu>\n", stdout);
+        return 1;
+    }
+    std::setlocale(LC_CTYPE, "");
+
+    MenuEngine eng(sink);
+    CharFrontEnd front_end(eng);
+    eng.front_end = &front_end;
+    eng.set_menu_name(argv[1]);
+    try {
+        return run_menu(eng, argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Out of memory anywhere: the terminal back to normal, no results.
+        leave_curses();
+        return 255;
+    }
 }

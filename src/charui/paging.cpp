@@ -72,6 +72,27 @@ bool up_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, in
     return true;
 }
 
+int page_key(int k, MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+    switch (k) {
+        case kCtrlF:
+        case 'D':
+        case 'J':
+            return down_page(beg, cur, scr, work, rows);
+        case 'd':
+        case 'j':
+            return down_one(beg, cur, scr, work, rows);
+        case kCtrlB:
+        case 'K':
+        case 'U':
+            return up_page(beg, cur, scr, work, rows);
+        case 'k':
+        case 'u':
+            return up_one(beg, cur, scr, work, rows);
+        default:
+            return -1;
+    }
+}
+
 void keep_visible(MenuItem* beg, MenuItem* cur, MenuItem** scr, int rows) {
     if (cur == nullptr || rows <= 0) return;
     int d = distance(*scr, cur);

@@ -18,6 +18,16 @@ bool down_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, i
 bool up_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
 bool down_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
 
+// Control keys of the lists and viewers.
+inline constexpr int kCtrlB = 2;
+inline constexpr int kCtrlF = 6;
+
+// The paging keys every list and viewer shares: Ctrl-F, D, J a page down;
+// d, j one down; Ctrl-B, K, U a page up; k, u one up.  Returns -1 when `k`
+// is none of them, else 1 when the list moved and 0 when it could not (the
+// caller beeps then).
+int page_key(int k, MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
+
 // Bring the current item back onto a screen of `rows` items (after the
 // screen changed size).
 void keep_visible(MenuItem* beg, MenuItem* cur, MenuItem** scr, int rows);

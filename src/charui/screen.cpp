@@ -16,13 +16,7 @@ namespace ztc {
 
 namespace {
 
-constexpr int kCtrlB = 2;
-constexpr int kCtrlF = 6;
 constexpr std::size_t kItemLineMax = 91;  // a drawn item line
-
-bool is_enter(int k) {
-    return k == '\n' || k == '\r' || k == KEY_ENTER;
-}
 
 // The text of an item as shown: a value that starts with '-' is stored with
 // '|' in its place and gets its '-' back here.  In a lettered list the value
@@ -130,8 +124,7 @@ void CharScreen::display(MenuItem* first, MenuItem* cur) {
         ++linecnt;
     }
 
-    std::string label(eng_.line_info.view());
-    if (auto nl = label.find('\n'); nl != std::string::npos) label.resize(nl);
+    const std::string label = prompt_label();
     switch (kind_) {
         case Kind::Input:
             put_text(linecnt++, 3, label + " " + std::string(eng_.newtrms.view()) + " ");
@@ -174,6 +167,13 @@ void CharScreen::display(MenuItem* first, MenuItem* cur) {
     refresh();
 }
 
+std::string CharScreen::prompt_label() const {
+    // The value of the menu file's last line (a comment keeps its newline).
+    std::string label(eng_.line_info.view());
+    if (auto nl = label.find('\n'); nl != std::string::npos) label.resize(nl);
+    return label;
+}
+
 void CharScreen::message(std::string_view text) {
     move(savecnt, 3);
     clrtoeol();
@@ -206,221 +206,153 @@ void CharScreen::response() {
         redraw();
         int k = read_key(nullptr);
         if (k == KEY_RESIZE) {
-            // The next redraw fits the new size; keep the cursor on it.
-            display(info_scr, eng_.info_ptr);
+            // Draw once at the new size (which sets the margins), then keep
+            // the cursor on the screen; the loop draws again.
+            redraw();
             keep_visible(eng_.info_beg, eng_.info_ptr, &info_scr, item_rows());
             continue;
         }
-        switch (kind_) {
-            case Kind::Input:
-                key_input(k, done);
-                break;
-            case Kind::Letters:
-                key_letters(k, done);
-                break;
-            case Kind::Info:
-                key_info(k, done);
-                break;
-            case Kind::Cursor:
-                key_cursor(k, done);
-                break;
-        }
+        if (!answer_key(k, done) && !screen_key(k)) beep_now();
     }
 }
 
-void CharScreen::ok_checked(bool& done) {
-    if (eng_.check_err() == 0) {
-        eng_.retcd = 0;
-        done = true;
-    } else {
-        show_err();
-    }
-}
-
-void CharScreen::key_input(int k, bool& done) {
-    if (is_enter(k) || k == 'O' || k == 'o') {
-        eng_.infostr = eng_.newtrms.view();
-        ok_checked(done);
-    } else if (k == 'P' || k == 'p') {
-        eng_.infostr = eng_.newtrms.view();
-        eng_.retcd = 2;
-        done = true;
-    } else if (k == 'C' || k == 'c') {
-        warn_quit();
-        done = eng_.retcd == 1;
-    } else if (k == 'E' || k == 'e') {
-        std::string label(eng_.line_info.view());
-        if (auto nl = label.find('\n'); nl != std::string::npos) label.resize(nl);
-        move(edit_row_, 3);
-        clrtoeol();
-        int n = put_text(edit_row_, 3, "New " + label + " ");
-        move(edit_row_, 3 + n);
-        refresh();
-        bool got = read_line();
-        move(edit_row_ - 1, 0);
-        clrtoeol();
-        noecho();
-        cbreak();
-        if (!got) return;  // resized or lost while typing: keep the value
-        eng_.infostr = std::string_view(bp);
-        doupdt = 1;
-        if (eng_.check_err() != 0) {
+bool CharScreen::answer_key(int k, bool& done) {
+    // A menu without a Prev, Cancel or Help button (an empty label) has no
+    // such key either: the key beeps like any other it has no use for.
+    const bool ok = is_enter(k) || k == 'O' || k == 'o';
+    const bool prev = (k == 'P' || k == 'p') && kind_ != Kind::Info && !eng_.prev_button.empty();
+    const bool cancel = (k == 'C' || k == 'c') && !eng_.cancel_button.empty();
+    const bool help = (k == 'H' || k == 'h') && !eng_.help_button.empty();
+    if (kind_ == Kind::Input && (ok || prev)) eng_.infostr = eng_.newtrms.view();
+    if (ok) {
+        // The information screen ends without checks.
+        if (kind_ == Kind::Info || eng_.check_err() == 0) {
+            eng_.retcd = 0;
+            done = true;
+        } else {
             show_err();
-            return;
         }
-        if (eng_.check_warn() != 0 && !show_warn()) return;
-        eng_.newtrms = std::string_view(bp);
-    } else if (k == 'H' || k == 'h') {
-        helpme();
-    } else {
-        beep_now();
-    }
-}
-
-void CharScreen::key_letters(int k, bool& done) {
-    if (is_enter(k) || k == 'O' || k == 'o') {
-        ok_checked(done);
-    } else if (k == 'P' || k == 'p') {
+    } else if (prev) {
         eng_.retcd = 2;
         done = true;
-    } else if (k == 'C' || k == 'c') {
+    } else if (cancel) {
         warn_quit();
         done = eng_.retcd == 1;
-    } else if (k == 'H' || k == 'h') {
+    } else if (help) {
         helpme();
     } else {
-        MenuItem* hit = nullptr;
-        if (k > 0 && k < 256 && kMnemonics.find(static_cast<char>(k)) != std::string_view::npos)
-            for (MenuItem* p = eng_.info_beg; p != nullptr && hit == nullptr; p = p->next)
-                if (!p->text.empty() && p->text[0] == static_cast<char>(k)) hit = p;
-        if (hit == nullptr) {
-            beep_now();
-            return;
-        }
-        if (eng_.rb_flg) eng_.do_all(0);
-        hit->selected = hit->selected ? 0 : 1;
-        eng_.cnt_sel += hit->selected ? 1 : -1;
+        return false;
     }
+    return true;
 }
 
-void CharScreen::key_info(int k, bool& done) {
-    if (is_enter(k) || k == 'O' || k == 'o') {
-        eng_.retcd = 0;
-        done = true;
-    } else if (k == 'C' || k == 'c') {
-        warn_quit();
-        done = eng_.retcd == 1;
-    } else if (k == 'H' || k == 'h') {
-        helpme();
-    } else {
-        beep_now();
+bool CharScreen::screen_key(int k) {
+    switch (kind_) {
+        case Kind::Input:
+            if (k != 'E' && k != 'e') return false;
+            edit_value();
+            return true;
+        case Kind::Letters:
+            return letter_key(k);
+        case Kind::Cursor:
+            return cursor_key(k);
+        case Kind::Info:
+            break;
     }
+    return false;
 }
 
-void CharScreen::key_cursor(int k, bool& done) {
-    MenuItem** beg = &eng_.info_beg;
-    MenuItem** cur = &eng_.info_ptr;
-    bool moved = true;
+void CharScreen::flip(MenuItem* p) {
+    p->selected = p->selected ? 0 : 1;
+    eng_.cnt_sel += p->selected ? 1 : -1;
+}
+
+void CharScreen::edit_value() {
+    std::string label = prompt_label();
+    move(edit_row_, 3);
+    clrtoeol();
+    int n = put_text(edit_row_, 3, "New " + label + " ");
+    move(edit_row_, 3 + n);
+    refresh();
+    bool got = read_line();
+    move(edit_row_ - 1, 0);
+    clrtoeol();
+    noecho();
+    cbreak();
+    if (!got) return;  // resized or lost while typing: keep the value
+    eng_.infostr = std::string_view(bp);
+    doupdt = 1;
+    // A long typed line may have run over the rows below; the error or the
+    // question goes on a clean screen.
+    redraw();
+    if (eng_.check_err() != 0) {
+        show_err();
+        return;
+    }
+    if (eng_.check_warn() != 0 && !show_warn()) return;
+    eng_.newtrms = std::string_view(bp);
+}
+
+bool CharScreen::letter_key(int k) {
+    MenuItem* hit = nullptr;
+    if (k > 0 && k < 256 && kMnemonics.find(static_cast<char>(k)) != std::string_view::npos)
+        for (MenuItem* p = eng_.info_beg; p != nullptr && hit == nullptr; p = p->next)
+            if (!p->text.empty() && p->text[0] == static_cast<char>(k)) hit = p;
+    if (hit == nullptr) return false;
+    if (eng_.rb_flg) eng_.do_all(0);
+    flip(hit);
+    return true;
+}
+
+bool CharScreen::cursor_key(int k) {
+    int paged = page_key(k, &eng_.info_beg, &eng_.info_ptr, &info_scr, &info_cur, item_rows());
+    if (paged >= 0) return paged == 1;
+    MenuItem* cur = eng_.info_ptr;
     // The printer screen (a list with an assign label) has keys of its own
     // (a, n, r, s, t, x) that this program does not offer yet: they beep.
-    bool printer_screen = !eng_.assign_button.empty();
+    const bool printer_screen = !eng_.assign_button.empty();
     switch (k) {
-        case kCtrlF:
-        case 'D':
-        case 'J':
-            moved = down_page(beg, cur, &info_scr, &info_cur, item_rows());
-            break;
-        case 'd':
-        case 'j':
-            moved = down_one(beg, cur, &info_scr, &info_cur, item_rows());
-            break;
-        case kCtrlB:
-        case 'K':
-        case 'U':
-            moved = up_page(beg, cur, &info_scr, &info_cur, item_rows());
-            break;
-        case 'k':
-        case 'u':
-            moved = up_one(beg, cur, &info_scr, &info_cur, item_rows());
-            break;
-        case 'O':
-        case 'o':
-            ok_checked(done);
-            break;
-        case 'P':
-        case 'p':
-            eng_.retcd = 2;
-            done = true;
-            break;
-        case 'C':
-        case 'c':
-            warn_quit();
-            done = eng_.retcd == 1;
-            break;
-        case 'H':
-        case 'h':
-            helpme();
-            break;
         case 'F':
         case 'f':
-            if (eng_.find_button.empty()) {
-                moved = false;
-            } else {
-                dofind();
-                doupdt = 1;
-            }
-            break;
+            if (eng_.find_button.empty()) return false;
+            dofind();
+            doupdt = 1;
+            return true;
         case 'A':
         case 'a':
-            if (printer_screen || eng_.all_button.empty()) {
-                moved = false;
-            } else {
-                eng_.cnt_sel = 0;
-                eng_.do_all(1);
-            }
-            break;
+            if (printer_screen || eng_.all_button.empty()) return false;
+            eng_.cnt_sel = 0;
+            eng_.do_all(1);
+            return true;
         case 'N':
         case 'n':
-            if (printer_screen || eng_.none_button.empty())
-                moved = false;
-            else
-                eng_.do_all(0);
-            break;
+            if (printer_screen || eng_.none_button.empty()) return false;
+            eng_.do_all(0);
+            return true;
         case 'I':
         case 'i':
-            if (eng_.info_button.empty())
-                moved = false;
-            else
-                trsinfo(cur);
-            break;
+            if (eng_.info_button.empty()) return false;
+            trsinfo(&eng_.info_ptr);
+            return true;
         case 'L':
         case 'l':
-            if (eng_.list_button.empty())
-                moved = false;
-            else
-                dolist();
-            break;
+            if (eng_.list_button.empty()) return false;
+            dolist();
+            return true;
         case 'S':
         case 's':
-            if (printer_screen || *cur == nullptr) {
-                moved = false;
-            } else if (eng_.rb_flg) {
+            if (printer_screen || cur == nullptr) return false;
+            if (eng_.rb_flg) {
                 eng_.do_all(0);
-                (*cur)->selected = 1;
+                cur->selected = 1;
                 eng_.cnt_sel = 1;
             } else {
-                (*cur)->selected = (*cur)->selected ? 0 : 1;
-                eng_.cnt_sel += (*cur)->selected ? 1 : -1;
+                flip(cur);
             }
-            break;
+            return true;
         default:
-            if (is_enter(k))
-                ok_checked(done);
-            else
-                moved = false;  // r, t, x and every other key
-            break;
+            return false;  // r, t, x and every other key
     }
-    if (!moved) beep_now();
 }
 
 // --- find --------------------------------------------------------------------

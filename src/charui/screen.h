@@ -2,6 +2,8 @@
 // key loop, and the dialogs its keys open.
 #pragma once
 
+#include <curses.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,10 @@
 #include "runtime/bounded.h"
 
 namespace ztc {
+
+inline bool is_enter(int k) {
+    return k == '\n' || k == '\r' || k == KEY_ENTER;
+}
 
 // Byte 7 to standard output, at once.
 void beep_now();
@@ -76,11 +82,20 @@ class CharScreen {
     bool read_line();
     std::string item_line(const MenuItem* p, bool current);
 
-    void key_input(int k, bool& done);
-    void key_letters(int k, bool& done);
-    void key_info(int k, bool& done);
-    void key_cursor(int k, bool& done);
-    void ok_checked(bool& done);
+    // The label of the input prompt.
+    std::string prompt_label() const;
+
+    // OK, Prev, Cancel and Help, which every screen kind answers (the
+    // information screen has no Prev), each while the menu has its button;
+    // false when `k` is none of them.
+    bool answer_key(int k, bool& done);
+    // The keys of the screen kind; false for a key it has no use for.
+    bool screen_key(int k);
+    void edit_value();
+    bool letter_key(int k);
+    bool cursor_key(int k);
+    // Flips an item's selection and counts it in or out of cnt_sel.
+    void flip(MenuItem* p);
 
     MenuEngine& eng_;
     Kind kind_;

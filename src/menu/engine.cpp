@@ -17,24 +17,6 @@ std::string_view cstr(const std::string& s) {
     return std::string_view(s.c_str());
 }
 
-// Opens a file for reading only when it is a regular file: a directory, a
-// FIFO or a device (which could block or never end) is treated like a file
-// that cannot be opened.
-std::FILE* open_regular(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    std::FILE* fp = ::fdopen(fd, "r");
-    if (!fp) ::close(fd);
-    return fp;
-}
-
 // Reads bytes up to and including the next ENQ and one byte after it, or
 // to the end of the file.
 void skip_record(std::FILE* fp) {
@@ -66,11 +48,40 @@ std::string msg(const char* fmt, const char* arg) {
     return s;
 }
 
+// Links `item` after the tail of the list that starts at `head`.  A tail that
+// is not known (or not the last item) is found by walking on from where it
+// stands, so a list is only ever added to at its end.
+void append_item(MenuItem*& head, MenuItem*& tail, MenuItem* item) {
+    if (head == nullptr) {
+        head = item;
+    } else {
+        if (tail == nullptr) tail = head;
+        while (tail->next) tail = tail->next;
+        tail->next = item;
+    }
+    tail = item;
+}
+
 // Directories that mark an install area.
 constexpr const char* kCkDirs[] = {"shdrive",  "shlib",        "shlib10",
                                    "netscape", "bin/acroread", "xpdf"};
 
 }  // namespace
+
+std::FILE* open_regular(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    std::FILE* fp = ::fdopen(fd, "r");
+    if (!fp) ::close(fd);
+    return fp;
+}
 
 MenuEngine::MenuEngine(MessageSink& s) : sink(&s) {}
 
@@ -115,21 +126,17 @@ int MenuEngine::list_length() const {
 }
 
 void MenuEngine::link_item(MenuItem* item) {
-    if (info_beg == nullptr || info_ptr == nullptr) {
-        // A list that starts afresh; with items already there the new one
-        // goes after the last of them.
-        if (info_beg == nullptr) {
-            info_beg = item;
-        } else {
-            MenuItem* t = info_beg;
-            while (t->next) t = t->next;
-            t->next = item;
-        }
+    append_item(info_beg, info_ptr, item);
+}
+
+void MenuEngine::set_item_text(MenuItem* item, std::string_view value, bool lettered) {
+    if (lettered) {
+        item->text = kLetterPrefix;
+        item->text.append(value);
+        if (front_end) front_end->mnemonic();
     } else {
-        while (info_ptr->next) info_ptr = info_ptr->next;
-        info_ptr->next = item;
+        item->text = value;
     }
-    info_ptr = item;
 }
 
 // --- parsing ---------------------------------------------------------------
@@ -306,13 +313,7 @@ void MenuEngine::chk_tog(int argc, char** argv) {
 void MenuEngine::addrec() {
     MenuItem* item = new_item();
     link_item(item);
-    if (chr_ver) {
-        item->text = kLetterPrefix;
-        item->text.append(line_info.view());
-        if (front_end) front_end->mnemonic();
-    } else {
-        item->text = line_info.view();
-    }
+    set_item_text(item, line_info.view(), chr_ver != 0);
 }
 
 // --- list files ------------------------------------------------------------
@@ -379,13 +380,7 @@ StopRequest MenuEngine::read_file() {
             MenuItem* item = new_item();
             link_item(item);
             ++item_cnt;
-            if (chr_ver && !records) {
-                item->text = kLetterPrefix;
-                item->text.append(text);
-                if (front_end) front_end->mnemonic();
-            } else {
-                item->text = text;
-            }
+            set_item_text(item, text, chr_ver && !records);
             if (records) item->category = second;
             if (trsflag) {
                 std::optional<std::string>* dst[] = {&item->list_name, &item->variable,
@@ -438,18 +433,7 @@ void MenuEngine::chr_mnemonic() {
 void MenuEngine::chr_add_rec1(MenuItem*& head, MenuItem*& tail) {
     MenuItem* item = new_item();
     item->text = line_info.view();
-    if (head == nullptr || tail == nullptr) {
-        if (head == nullptr) {
-            head = item;
-        } else {
-            MenuItem* t = head;
-            while (t->next) t = t->next;
-            t->next = item;
-        }
-    } else {
-        tail->next = item;
-    }
-    tail = item;
+    append_item(head, tail, item);
 }
 
 void MenuEngine::chr_input_file(int, char**) {

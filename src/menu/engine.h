@@ -92,6 +92,11 @@ class FrontEnd {
     virtual void input_file(int argc, char** argv) = 0;
 };
 
+// Opens a file for reading only when it is a regular file: a directory, a
+// FIFO or a device (which could block or never end) is treated like a file
+// that cannot be opened.  nullptr then.
+std::FILE* open_regular(const char* path);
+
 // Control bytes of list files.
 inline constexpr unsigned char kDC2 = 18;       // ends a field (not stored)
 inline constexpr unsigned char kENQ = 5;        // ends a field and a record (stored)
@@ -231,6 +236,9 @@ class MenuEngine {
     void apply_line(int argc, char** argv, StopRequest& stop);
     void set_label(BoundedString<15>& label, char letter, bool always_formatted);
     void link_item(MenuItem* item);
+    // The item's text: in a lettered list "  . " and the value, the first
+    // blank then given the next letter by the front end; else the value.
+    void set_item_text(MenuItem* item, std::string_view value, bool lettered);
 
     std::vector<std::unique_ptr<MenuItem>> store_;
 };

@@ -27,14 +27,14 @@ class BoundedString {
 
     void assign(std::string_view s) {
         std::size_t n = s.size() < max_length ? s.size() : max_length;
-        std::memmove(buf_, s.data(), n);
+        if (n) std::memmove(buf_, s.data(), n);  // an empty view may have no data at all
         buf_[n] = '\0';
         len_ = n;
     }
     void append(std::string_view s) {
         std::size_t room = max_length - len_;
         std::size_t n = s.size() < room ? s.size() : room;
-        std::memmove(buf_ + len_, s.data(), n);
+        if (n) std::memmove(buf_ + len_, s.data(), n);
         len_ += n;
         buf_[len_] = '\0';
     }

@@ -75,6 +75,30 @@ class Area:
         shutil.rmtree(self.top, ignore_errors=True)
 
 
+TIMEOUT = 10.0  # seconds to wait for a screen, a beep or the end of the program
+
+
+def poll(test, timeout, failure):
+    """Call test() until it answers something true, and return that; after
+    `timeout` seconds raise AssertionError with failure()."""
+    end = time.time() + timeout
+    while True:
+        got = test()
+        if got:
+            return got
+        if time.time() > end:
+            raise AssertionError(failure())
+        time.sleep(0.03)
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
+
+
 def sh_quote(s):
     return "'" + s.replace("'", "'\\''") + "'"
 
@@ -135,20 +159,18 @@ class Term:
         x, y = self._tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
         return int(y), int(x)
 
-    def wait_for(self, want, timeout=5.0):
+    def wait_for(self, want, timeout=TIMEOUT):
         """Wait until `want` (a text, or a function of the screen lines) holds;
         return the screen."""
         test = want if callable(want) else (lambda lines: want in "\n".join(lines))
-        end = time.time() + timeout
-        while True:
-            lines = self.screen()
-            if test(lines):
-                return lines
-            if time.time() > end:
-                raise AssertionError("screen never showed %r:\n%s" % (want, "\n".join(lines)))
-            time.sleep(0.03)
 
-    def wait_gone(self, text, timeout=5.0):
+        def check():
+            lines = self.screen()
+            return lines if test(lines) else None
+        return poll(check, timeout,
+                    lambda: "screen never showed %r:\n%s" % (want, self.text()))
+
+    def wait_gone(self, text, timeout=TIMEOUT):
         return self.wait_for(lambda lines: text not in "\n".join(lines), timeout)
 
     # ---- keys ------------------------------------------------------------
@@ -160,49 +182,26 @@ class Term:
         """Send tmux key names (Enter, C-f, ...)."""
         self._tmux("send-keys", *names)
 
-    def bells(self):
-        try:
-            with open(self.raw_file, "rb") as f:
-                return f.read().count(b"\x07")
-        except FileNotFoundError:
-            return 0
-
-    def wait_bells(self, n, timeout=5.0):
-        end = time.time() + timeout
-        while self.bells() < n:
-            if time.time() > end:
-                raise AssertionError("expected %d beeps, got %d" % (n, self.bells()))
-            time.sleep(0.03)
-
     def raw(self):
-        try:
-            with open(self.raw_file, "rb") as f:
-                return f.read()
-        except FileNotFoundError:
-            return b""
+        """Everything the program wrote to the terminal."""
+        return read_bytes(self.raw_file)
+
+    def bells(self):
+        return self.raw().count(b"\x07")
+
+    def wait_bells(self, n, timeout=TIMEOUT):
+        poll(lambda: self.bells() >= n, timeout,
+             lambda: "expected %d beeps, got %d" % (n, self.bells()))
 
     # ---- process ---------------------------------------------------------
-    def status(self, timeout=5.0):
+    def status(self, timeout=TIMEOUT):
         """Exit status of the program, waiting for it to end."""
-        end = time.time() + timeout
-        while True:
-            try:
-                with open(self.status_file) as f:
-                    s = f.read().strip()
-                if s:
-                    return int(s)
-            except FileNotFoundError:
-                pass
-            if time.time() > end:
-                raise AssertionError("program did not end:\n" + self.text())
-            time.sleep(0.03)
+        got = poll(lambda: read_bytes(self.status_file).strip(), timeout,
+                   lambda: "program did not end:\n" + self.text())
+        return int(got)
 
     def stderr(self):
-        try:
-            with open(self.err_file, "rb") as f:
-                return f.read()
-        except FileNotFoundError:
-            return b""
+        return read_bytes(self.err_file)
 
     def running(self):
         return not os.path.exists(self.status_file)
@@ -210,18 +209,14 @@ class Term:
     def program_pid(self):
         """Process id of ztinstc inside the pane."""
         shell = self._tmux("display-message", "-p", "#{pane_pid}").strip()
-        end = time.time() + 5
-        while time.time() < end:
+
+        def find():
             r = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True)
             for pid in r.stdout.split():
-                try:
-                    with open("/proc/%s/comm" % pid) as f:
-                        if f.read().strip() == "ztinstc":
-                            return int(pid)
-                except FileNotFoundError:
-                    pass
-            time.sleep(0.03)
-        raise AssertionError("ztinstc not found in the pane")
+                if read_bytes("/proc/%s/comm" % pid).strip() == b"ztinstc":
+                    return int(pid)
+            return None
+        return poll(find, TIMEOUT, lambda: "ztinstc not found in the pane")
 
     def close(self):
         self._tmux("kill-server", check=False)
@@ -246,6 +241,26 @@ class Case(unittest.TestCase):
         t = Term(self.area, *args, **kw)
         self.terms.append(t)
         return t
+
+    def open_menu(self, name, lines, *args, wait, **kw):
+        """Write the menu `name` from `lines`, run it and wait for `wait`."""
+        self.area.menu(name, *lines)
+        t = self.run_menu(name, *args, **kw)
+        t.wait_for(wait)
+        return t
+
+    def assertEnds(self, t, status, zttemp=None, ztlist=None):
+        """The program ends with `status`, leaving these result files (None:
+        not looked at)."""
+        self.assertEqual(t.status(), status)
+        if zttemp is not None:
+            self.assertEqual(self.area.read(".zttemp"), zttemp)
+        if ztlist is not None:
+            self.assertEqual(self.area.read(".ztlist"), ztlist)
+
+    def assertNoResults(self):
+        for f in (".zttemp", ".ztlist"):
+            self.assertFalse(self.area.exists(f), f)
 
     def assertRows(self, t, rows):
         """rows: {row number: exact text}; waits for the last one to appear."""

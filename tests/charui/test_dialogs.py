@@ -39,18 +39,16 @@ class HelpViewer(Case):
         t.key("Enter")
         self.assertEqual(t.status(), 0)
 
-    def test_long_lines_continue_and_missing_file_does_nothing(self):
-        self.area.write("shared/h_hv", "x" * 100 + "\nend\n")
-        self.area.menu("hv", "Comment=Menu")
-        t = self.run_menu("hv")
-        t.wait_for("   Menu")
+    def test_long_lines_are_cut_and_missing_file_does_nothing(self):
+        self.area.write("shared/h_hv", "x" * 100 + "\n" + "y" * 77 + "\nend\n")
+        t = self.open_menu("hv", ["Comment=Menu"], width=100, wait="   Menu")
         t.send("h")
-        self.assertRows(t, {1: " =>" + "x" * 77, 2: "   " + "x" * 23, 3: "   end"})
+        # A viewer line holds 78 characters: the newline shown as a space
+        # is the 78th of a 77-character line.
+        self.assertRows(t, {1: " =>" + "x" * 78, 2: "   " + "y" * 77, 3: "   end"})
         t.send("o")
         t.wait_for("   Menu")
-        self.area.menu("nohelp", "Comment=Menu")
-        t = self.run_menu("nohelp")
-        t.wait_for("   Menu")
+        t = self.open_menu("nohelp", ["Comment=Menu"], wait="   Menu")
         t.send("h")
         t.send("o")
         self.assertEqual(t.status(), 0)
@@ -70,10 +68,9 @@ class HelpViewer(Case):
         self.area.write("shared/h_rd", "General\n")
         for n in (1, 2, 3):
             self.area.write("shared/h_rd%d" % n, "Topic %d\n" % n)
-        self.area.menu("read", "HELP_READS=rd", "SingleSelect=One", "SingleSelect=Two",
-                       "SingleSelect=Three")
-        t = self.run_menu("read")
-        t.wait_for("3 . Three")
+        t = self.open_menu("read", [
+            "HELP_READS=rd", "SingleSelect=One", "SingleSelect=Two", "SingleSelect=Three"],
+            wait="3 . Three")
         t.send("h")
         t.wait_for(" =>General")
         t.send("o")
@@ -84,8 +81,7 @@ class HelpViewer(Case):
         t.send("o")
         t.wait_for("* 3 . Three")
         t.send("o")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"001\n")
+        self.assertEnds(t, 0, b"001\n")
 
 
 class ListAndInfo(Case):
@@ -94,9 +90,8 @@ class ListAndInfo(Case):
             ("DEC VT100", "Supported", "vt100", "vt100a", "std", "Line A\rLine B\rLine C", "none"),
             ("Plain one", "Limited", "p1", "p1", "tpl", "", "gfx"),
             ("-dash", "x", "d", "d", "t", "", "g")]))
-        self.area.menu("trm", "InputTrs=shared/l_t", "LIST_BUTTON=List", "INFO_BUTTON=Info")
-        t = self.run_menu("trm")
-        t.wait_for("==>  DEC VT100")
+        t = self.open_menu("trm", ["InputTrs=shared/l_t", "LIST_BUTTON=List", "INFO_BUTTON=Info"],
+                           wait="==>  DEC VT100")
         return t
 
     def test_selected_entries_viewer(self):
@@ -138,9 +133,7 @@ class ListAndInfo(Case):
 
 class Questions(Case):
     def test_cancel_question(self):
-        self.area.menu("q", "MultiSelect=A")
-        t = self.run_menu("q")
-        t.wait_for("1 . A")
+        t = self.open_menu("q", ["MultiSelect=A"], wait="1 . A")
         t.send("c")
         t.wait_for("   Warning: Are you sure you want to cancel? (n)")
         self.assertEqual(t.cursor(), (2, 49))
@@ -150,20 +143,17 @@ class Questions(Case):
         t.wait_for("cancel? (n)")
         t.send("y")
         self.assertEqual(t.status(), 51)
-        self.assertFalse(self.area.exists(".zttemp"))
-        self.assertFalse(self.area.exists(".ztlist"))
+        self.assertNoResults()
 
     def test_cancel_from_input_and_information_screens(self):
         for lines in (["Input=Value:"], ["Comment=Info"]):
             with self.subTest(menu=lines):
-                self.area.menu("q", *lines)
-                t = self.run_menu("q")
-                t.wait_for(DASHES)
+                t = self.open_menu("q", lines, wait=DASHES)
                 t.send("c")
                 t.wait_for("cancel? (n)")
                 t.send("Y")
                 self.assertEqual(t.status(), 51)
-                self.assertFalse(self.area.exists(".zttemp"))
+                self.assertNoResults()
 
 
 if __name__ == "__main__":

@@ -63,9 +63,7 @@ class Paging(Case):
     def test_screen_too_small_for_items(self):
         # 7 rows leave no item row: paging moves nothing.
         self.area.write("shared/l_t", terminal_list(["a", "b"]))
-        self.area.menu("pg", "InputTrs=shared/l_t")
-        t = self.run_menu("pg", height=7)
-        t.wait_for("o = OK")
+        t = self.open_menu("pg", ["InputTrs=shared/l_t"], height=7, wait="o = OK")
         t.send("d")
         t.wait_bells(1)
         t.send("o")
@@ -75,9 +73,9 @@ class Paging(Case):
 class Find(Case):
     def start(self, names):
         self.area.write("shared/l_t", terminal_list(names))
-        self.area.menu("fd", "InputTrs=shared/l_t", "FIND_BUTTON=Find", "SEARCH_LINE=Search: ")
-        t = self.run_menu("fd")
-        t.wait_for("f = Find")
+        t = self.open_menu("fd", [
+            "InputTrs=shared/l_t", "FIND_BUTTON=Find", "SEARCH_LINE=Search: "],
+            wait="f = Find")
         return t
 
     def find(self, t, text):
@@ -116,9 +114,7 @@ class Find(Case):
 
     def test_find_without_label_beeps(self):
         self.area.write("shared/l_t", terminal_list(["a"]))
-        self.area.menu("fd", "InputTrs=shared/l_t")
-        t = self.run_menu("fd")
-        t.wait_for("==>  a")
+        t = self.open_menu("fd", ["InputTrs=shared/l_t"], wait="==>  a")
         t.send("f")
         t.wait_bells(1)
 

@@ -19,8 +19,7 @@ class Signals(Case):
                 t.wait_for("* 2 . B")
                 os.kill(t.program_pid(), sig)
                 self.assertEqual(t.status(), 128 + sig)
-                self.assertFalse(self.area.exists(".zttemp"))
-                self.assertFalse(self.area.exists(".ztlist"))
+                self.assertNoResults()
                 t.wait_for(lambda ls: os.path.exists(stty))
                 with open(stty) as f:
                     modes = f.read().split()
@@ -35,9 +34,7 @@ class Resize(Case):
     def test_resize_redraws_instead_of_beeping(self):
         self.area.write("shared/l_t", record_list(
             [("item%02d" % i, "c", "l", "v", "t", "", "g") for i in range(30)]))
-        self.area.menu("m", "InputTrs=shared/l_t")
-        t = self.run_menu("m")
-        t.wait_for("==>  item00")
+        t = self.open_menu("m", ["InputTrs=shared/l_t"], wait="==>  item00")
         t.send("D")  # cursor on item33 -> item29 at the bottom of a 17-row page
         t.wait_for("==>  item29")
         t._tmux("resize-window", "-x", "60", "-y", "12")
@@ -106,10 +103,9 @@ class HostileFiles(Case):
         for name, data in cases.items():
             with self.subTest(list=name):
                 self.area.write("shared/l_t", data)
-                self.area.menu("m", "InputTrs=shared/l_t", "ALL_BUTTON=All", "FIND_BUTTON=Find",
-                               "INFO_BUTTON=Info", "LIST_BUTTON=List")
-                t = self.run_menu("m")
-                t.wait_for("o = OK")
+                t = self.open_menu("m", ["InputTrs=shared/l_t", "ALL_BUTTON=All",
+                                         "FIND_BUTTON=Find", "INFO_BUTTON=Info",
+                                         "LIST_BUTTON=List"], wait="o = OK")
                 for k in ["D", "U", "d", "u", "a", "i", "x", "l", "o"]:
                     t.send(k)
                 t.send("o")
@@ -124,13 +120,11 @@ class HostileFiles(Case):
                 t = self.run_menu("m")
                 self.assertEqual(t.status(), 0)
                 self.assertIn(b"Error:  Unable to open", t.stderr())
-                self.assertFalse(self.area.exists(".zttemp"))
+                self.assertNoResults()
 
     def test_plain_list_with_more_items_than_letters(self):
         self.area.write("shared/l_p", plain_list(["p%d" % i for i in range(40)]))
-        self.area.menu("m", "InputFile=shared/l_p")
-        t = self.run_menu("m", height=50)
-        t.wait_for("     z . p30")
+        t = self.open_menu("m", ["InputFile=shared/l_p"], height=50, wait="     z . p30")
         # Items past the 31st have no letter and cannot be picked by a key.
         self.assertEqual(t.screen()[31], "       . p31")
         t.send(" ")

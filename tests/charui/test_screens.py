@@ -26,15 +26,32 @@ class InformationScreen(Case):
             t.send(k)
             t.wait_bells(n)
         t.key("Enter")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"")
-        self.assertEqual(self.area.read(".ztlist"), b"")
+        self.assertEnds(t, 0, b"", b"")
 
     def test_labels_from_the_menu(self):
         self.area.menu("info", "Comment=Hello", "OK_BUTTON=Accept", "PREV_BUTTON=Back",
                        "CANCEL_BUTTON=", "HELP_BUTTON=Explain")
         t = self.run_menu("info")
         self.assertRows(t, {1: "   Hello", 2: DASHES, 4: "   o = Accept    h = Explain"})
+        # No Cancel button: no Cancel key.
+        t.send("c")
+        t.wait_bells(1)
+        t.send("o")
+        self.assertEnds(t, 0, b"")
+
+    def test_keys_of_absent_buttons_beep(self):
+        self.area.write("shared/h_m", "Help text\n")
+        for lines, keys in ((["PREV_BUTTON=Back", "HELP_BUTTON="], "pPhH"),
+                            (["PREV_BUTTON=", "CANCEL_BUTTON=", "Input=Value:"], "pc")):
+            with self.subTest(lines=lines):
+                t = self.open_menu("m", ["MultiSelect=A"] + lines, "1", wait="* 1 . A")
+                for n, k in enumerate(keys, 1):
+                    t.send(k)
+                    t.wait_bells(n)
+                self.assertTrue(t.running())
+                t.send("o")
+                self.assertEqual(t.status(), 0)
+                t.close()
 
 
 class LetteredList(Case):
@@ -55,28 +72,24 @@ class LetteredList(Case):
         t.send("A")
         t.wait_bells(2)
         t.send("o")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"100\n")
-        self.assertEqual(self.area.read(".ztlist"), b"1 \n")
+        self.assertEnds(t, 0, b"100\n", b"1 \n")
 
     def test_single_selection_keeps_the_last_letter(self):
-        self.area.menu("one", "SingleSelect=A", "SingleSelect=B", "SingleSelect=C")
-        t = self.run_menu("one")
-        t.wait_for("1 . A")
+        t = self.open_menu("one", [
+            "SingleSelect=A", "SingleSelect=B", "SingleSelect=C"],
+            wait="1 . A")
         t.send("1")
         t.wait_for("* 1 . A")
         t.send("2")
         t.wait_for("* 2 . B")
         self.assertEqual(t.row(0), "     1 . A")
         t.send("p")
-        self.assertEqual(t.status(), 52)
-        self.assertEqual(self.area.read(".zttemp"), b"010\n")
-        self.assertEqual(self.area.read(".ztlist"), b"2 \n")
+        self.assertEnds(t, 52, b"010\n", b"2 \n")
 
     def test_must_select_shows_the_error_until_a_key(self):
-        self.area.menu("must", "MUST_SELECT=yes", "MultiSelect=A", "MultiSelect=B")
-        t = self.run_menu("must")
-        t.wait_for("2 . B")
+        t = self.open_menu("must", [
+            "MUST_SELECT=yes", "MultiSelect=A", "MultiSelect=B"],
+            wait="2 . B")
         t.send("o")
         t.wait_for("   Error:  You must make at least one selection.  Press any key to continue")
         t.send("z")
@@ -85,8 +98,7 @@ class LetteredList(Case):
         t.send("2")
         t.wait_for("* 2 . B")
         t.key("Enter")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"01\n")
+        self.assertEnds(t, 0, b"01\n")
 
     def test_plain_list_file_is_lettered(self):
         self.area.write("shared/l_pl", plain_list(["Alpha", "-Other"]))
@@ -124,26 +136,21 @@ class InputScreen(Case):
         t.send("d")
         t.wait_bells(1)
         t.send("o")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"12")
-        self.assertEqual(self.area.read(".ztlist"), b"")
+        self.assertEnds(t, 0, b"12", b"")
 
     def test_required_entry_and_prev(self):
-        self.area.menu("req", "Input=Name:")
-        t = self.run_menu("req")
-        t.wait_for("e = Edit Name:")
+        t = self.open_menu("req", ["Input=Name:"], wait="e = Edit Name:")
         t.key("Enter")
         t.wait_for("Error:  This is a required entry.  Press any key to continue")
         t.send("x")
         t.wait_for(DASHES)
         t.send("P")
-        self.assertEqual(t.status(), 52)
-        self.assertEqual(self.area.read(".zttemp"), b"")
+        self.assertEnds(t, 52, b"")
 
     def test_directory_warning_and_make_dir(self):
-        self.area.menu("dir", "CHECK_DIR=warn_miss", "MAKE_DIR=yes", "Input=Directory:")
-        t = self.run_menu("dir", "old")
-        t.wait_for("   Directory: old")
+        t = self.open_menu("dir", [
+            "CHECK_DIR=warn_miss", "MAKE_DIR=yes", "Input=Directory:"],
+            "old", wait="   Directory: old")
         t.send("e")
         t.wait_for("New Directory:")
         t.send("new/sub/dir")
@@ -162,8 +169,22 @@ class InputScreen(Case):
         t.key("Enter")
         t.wait_for("   Directory: new/sub/dir")
         t.send("o")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"new/sub/dir")
+        self.assertEnds(t, 0, b"new/sub/dir")
+
+
+    def test_long_typed_value_is_cut_at_99_on_a_clean_screen(self):
+        t = self.open_menu("dir", ["CHECK_DIR=warn_miss", "Input=Where:"], wait="e = Edit Where:")
+        t.send("e")
+        t.wait_for("New Where:")
+        t.send("d" * 150)
+        t.key("Enter")
+        lines = t.wait_for("Continue? (y)")
+        self.assertEqual(lines[:5], ["   Where:", "", "   e = Edit Where:", "",
+                                     "   Warning: This is not an install area. Continue? (y)"])
+        t.send("y")
+        t.wait_for("   Where: ddd")
+        t.send("o")
+        self.assertEnds(t, 0, b"d" * 99)
 
 
 class CursorList(Case):
@@ -197,9 +218,7 @@ class CursorList(Case):
             t.send(k)
             t.wait_bells(n)
         t.send("o")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"001\n")
-        self.assertEqual(self.area.read(".ztlist"), b"xterm\n")
+        self.assertEnds(t, 0, b"001\n", b"xterm\n")
 
     def test_absent_labels_beep(self):
         self.area.write("shared/l_t", terminals("Ansi", "Vt100"))
@@ -221,9 +240,7 @@ class CursorList(Case):
         t = self.run_menu("trm", "1")
         self.assertRows(t, {0: "==>* DEC VT100", 1: "   * DEC VT320"})
         t.send("o")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"11\n")
-        self.assertEqual(self.area.read(".ztlist"), b"vt100\nvt320 vt220\n")
+        self.assertEnds(t, 0, b"11\n", b"vt100\nvt320 vt220\n")
 
     def test_printer_list_is_a_cursor_list(self):
         self.area.write("shared/l_p", record_list([("Laser A", "cat-a"), ("Matrix B", "cat-b")]))
@@ -235,16 +252,21 @@ class CursorList(Case):
         for n, k in enumerate("asn", 1):
             t.send(k)
             t.wait_bells(n)
-        self.area.menu("prs", "PRINTERS_CHR=shared/l_p")
-        t = self.run_menu("prs")
-        t.wait_for("==>  Laser A")
+        t = self.open_menu("prs", ["PRINTERS_CHR=shared/l_p"], wait="==>  Laser A")
         t.send("d")
         t.send("s")
         t.wait_for("==>* Matrix B")
         t.send("o")
-        self.assertEqual(t.status(), 0)
-        self.assertEqual(self.area.read(".zttemp"), b"01\n")
-        self.assertEqual(self.area.read(".ztlist"), b"\x05\nMatrix B\x12\ncat-b\x12\n")
+        self.assertEnds(t, 0, b"01\n", b"\x05\nMatrix B\x12\ncat-b\x12\n")
+
+    def test_printer_menu_marks_each_printer_by_its_category(self):
+        # On the menu prnt with both printer lists: (C) under 14 characters
+        # of category, (G) under 23, else four blanks (not seen at the end of
+        # a row).
+        self.area.write("shared/l_p", record_list([("Laser", "c" * 13), ("Plotter", "g" * 14),
+                                                   ("Photo", "x" * 23)]))
+        t = self.open_menu("prnt", ["PRINTERS_BTH=shared/l_p"], wait="Photo")
+        self.assertRows(t, {0: "==>  Laser (C)", 1: "     Plotter (G)", 2: "     Photo"})
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import time
 import unittest
 
 from harness import PROG, Case
@@ -15,15 +16,15 @@ class CommandLine(Case):
         self.assertEqual((r.returncode, r.stdout, r.stderr), (1, b"Usage: ztinstc <menu>\n", b""))
 
     def test_missing_menu_file(self):
+        started = time.time()
         t = self.run_menu("nope")
-        self.assertEqual(t.status(timeout=8), 0)
+        self.assertEqual(t.status(), 0)
+        self.assertGreaterEqual(time.time() - started, 3.0)  # the pause to read it
         self.assertEqual(t.stderr(), b"Error:  Unable to open shared/m_nope.\n")
-        self.assertFalse(self.area.exists(".zttemp"))
+        self.assertNoResults()
 
     def test_bad_line_options_are_reported_after_the_screen(self):
-        self.area.menu("bad", "Comment=Hi", "NO_SUCH=thing")
-        t = self.run_menu("bad", after="sleep 0.2")
-        t.wait_for("   Hi")
+        t = self.open_menu("bad", ["Comment=Hi", "NO_SUCH=thing"], after="sleep 0.2", wait="   Hi")
         t.send("o")
         self.assertEqual(t.status(), 0)
         t.wait_for("Bad Line Option: NO_SUCH=thing")
@@ -67,9 +68,7 @@ class TermPrompt(Case):
                     os.remove(self.area.path(".ztterm"))
 
     def test_typed_word_never_reaches_a_shell(self):
-        self.area.menu("m", "Comment=Hi")
-        t = self.run_menu("m", term=None)
-        t.wait_for(PROMPT)
+        t = self.open_menu("m", ["Comment=Hi"], term=None, wait=PROMPT)
         t.send("x;touch${IFS}pwned;`touch${IFS}pwned2`")
         t.key("Enter")
         # Not a usable type: asked again, with the word shown as typed.

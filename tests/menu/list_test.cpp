@@ -112,14 +112,10 @@ TEST_F(MenuTest, EmptyAndTruncatedListFiles) {
 
     // A last field without its end is not an item; a record cut short
     // leaves its later fields empty.
-    MenuEngine e2(log);
-    CharFrontEnd f2(e2);
-    e2.front_end = &f2;
     write_file("l_trs", "hdr" + ENQ + "A" + DC2 + "B" + DC2 + "C");
-    write_file("shared/m_t", "InputTrs=l_trs\n");
-    e2.set_menu_name("t");
-    Args a({"ztinstc", "t"});
-    ASSERT_FALSE(e2.process(a.argc(), a.argv()));
+    OtherMenu other;
+    ASSERT_FALSE(other.run("t", "InputTrs=l_trs\n"));
+    const MenuEngine& e2 = other.eng;
     ASSERT_NE(e2.info_beg, nullptr);
     EXPECT_EQ(e2.info_beg->text, "A");
     EXPECT_EQ(*e2.info_beg->list_name, "C");

@@ -144,6 +144,27 @@ class RecordingFrontEnd : public CharFrontEnd {
     }
 };
 
+// A second character engine beside a test's own, for tests that compare two
+// menus in one directory.
+struct OtherMenu {
+    MessageLog log;
+    MenuEngine eng{log};
+    CharFrontEnd fe{eng};
+    OtherMenu() { eng.front_end = &fe; }
+    // Writes shared/m_<name> and parses it; `complete` runs update1 too,
+    // with the second argument `seed` when one is given.
+    StopRequest run(const std::string& name, const std::string& menu, bool complete = false,
+                    const char* seed = nullptr) {
+        write_file("shared/m_" + name, menu);
+        eng.set_menu_name(name);
+        Args a(seed ? std::vector<std::string>{"ztinstc", name, seed}
+                    : std::vector<std::string>{"ztinstc", name});
+        StopRequest stop = eng.process(a.argc(), a.argv());
+        if (!stop && complete) eng.update1(a.argc(), a.argv());
+        return stop;
+    }
+};
+
 // A test in its own directory with a fresh engine.
 class MenuTest : public ::testing::Test {
   protected:

@@ -177,15 +177,10 @@ TEST_F(MenuTest, SingleSelectIsSingleOnlyWithoutMultiSelectBefore) {
     EXPECT_EQ(eng.rb_flg, 1);
     EXPECT_EQ(eng.cb_flg, 0);
 
-    MenuEngine e2(log);
-    CharFrontEnd f2(e2);
-    e2.front_end = &f2;
-    write_file("shared/m_y", "MultiSelect=A\nSingleSelect=B\n");
-    e2.set_menu_name("y");
-    Args a({"ztinstc", "y"});
-    ASSERT_FALSE(e2.process(a.argc(), a.argv()));
-    EXPECT_EQ(e2.rb_flg, 0);
-    EXPECT_EQ(e2.cb_flg, 1);
+    OtherMenu other;
+    ASSERT_FALSE(other.run("y", "MultiSelect=A\nSingleSelect=B\n"));
+    EXPECT_EQ(other.eng.rb_flg, 0);
+    EXPECT_EQ(other.eng.cb_flg, 1);
 }
 
 TEST_F(MenuTest, ItemsPastTheThirtyFirstGetNoLetter) {

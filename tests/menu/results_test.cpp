@@ -20,14 +20,9 @@ TEST_F(MenuTest, SeedSelectsItemsInOrder) {
     };
     for (const Case& c : {Case{"0110", "0110", 2}, Case{"1", "1000", 1}, Case{"11x1111", "1101", 3},
                           Case{"", "0000", 0}}) {
-        MenuEngine e(log);
-        CharFrontEnd f(e);
-        e.front_end = &f;
-        write_file("shared/m_s", kFourItems);
-        e.set_menu_name("s");
-        Args a({"ztinstc", "s", c.seed});
-        ASSERT_FALSE(e.process(a.argc(), a.argv()));
-        e.update1(a.argc(), a.argv());
+        OtherMenu other;
+        ASSERT_FALSE(other.run("s", kFourItems, true, c.seed));
+        const MenuEngine& e = other.eng;
         std::string sel;
         for (const MenuItem* p = e.info_beg; p; p = p->next) sel.push_back(p->selected ? '1' : '0');
         EXPECT_EQ(sel, c.selected) << c.seed;
@@ -65,15 +60,9 @@ TEST_F(MenuTest, ListCompletionSetsTheSelectionKind) {
     write_file("l_plain", plain_list({"A", "B"}));
     ASSERT_FALSE(run("InputFile=l_plain\n", {}, "read"));
     EXPECT_EQ(eng.rb_flg, 1);
-    MenuEngine e(log);
-    CharFrontEnd f(e);
-    e.front_end = &f;
-    write_file("shared/m_other", "SingleSelect=A\n");
-    e.set_menu_name("other");
-    Args a({"ztinstc", "other"});
-    ASSERT_FALSE(e.process(a.argc(), a.argv()));
-    e.update1(a.argc(), a.argv());
-    EXPECT_EQ(e.cb_flg, 0) << "no list file: input_file is not called";
+    OtherMenu other;
+    ASSERT_FALSE(other.run("other", "SingleSelect=A\n", true));
+    EXPECT_EQ(other.eng.cb_flg, 0) << "no list file: input_file is not called";
 }
 
 struct CheckCase {
@@ -262,13 +251,9 @@ TEST_F(MenuTest, PrinterListResultsReadBackAsThePrinterList) {
     EXPECT_EQ(read_file(".ztlist"), "\x05\nInk\x12\nc2\x12\n\x05\nDot\x12\nc3\x12\n");
 
     fs::rename(".ztlist", "l_again");
-    MenuEngine e(log);
-    CharFrontEnd f(e);
-    e.front_end = &f;
-    write_file("shared/m_again", "PRINTERS_CHR=l_again\n");
-    e.set_menu_name("again");
-    Args a({"ztinstc", "again"});
-    ASSERT_FALSE(e.process(a.argc(), a.argv()));
+    OtherMenu other;
+    ASSERT_FALSE(other.run("again", "PRINTERS_CHR=l_again\n"));
+    const MenuEngine& e = other.eng;
     ASSERT_NE(e.info_beg, nullptr);
     ASSERT_NE(e.info_beg->next, nullptr);
     EXPECT_EQ(e.info_beg->text, "Ink");
@@ -282,14 +267,9 @@ TEST_F(MenuTest, ResultsOfAnInputMenuAndAnInformationScreen) {
     EXPECT_EQ(read_file(".zttemp"), "/opt/zt");
     EXPECT_EQ(read_file(".ztlist"), "");
 
-    MenuEngine e(log);
-    CharFrontEnd f(e);
-    e.front_end = &f;
-    write_file("shared/m_info", "Comment=All done.\n");
-    e.set_menu_name("info");
-    Args a({"ztinstc", "info"});
-    ASSERT_FALSE(e.process(a.argc(), a.argv()));
-    EXPECT_EQ(e.out_put(), 0);
+    OtherMenu other;
+    ASSERT_FALSE(other.run("info", "Comment=All done.\n"));
+    EXPECT_EQ(other.eng.out_put(), 0);
     EXPECT_EQ(read_file(".zttemp"), "");
     EXPECT_EQ(read_file(".ztlist"), "");
 }

@@ -1,0 +1,123 @@
+// The spooler list: building, sorting and freeing it.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "spool/spool.h"
+
+SpoolState::~SpoolState() {
+    FreeSpoolList(*this);
+    closepcap(*this);
+    closeqconfig(*this);
+}
+
+SpoolState& SpoolGlobal() {
+    static SpoolState state;
+    return state;
+}
+
+ZtioResult CopyNewString(char** dst, const char* text) {
+    if (!dst || !text) return ZT_OK;
+    std::size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(std::malloc(n));
+    if (!copy) return ZT_ERR_NOMEM;
+    std::memcpy(copy, text, n);
+    std::free(*dst);
+    *dst = copy;
+    return ZT_OK;
+}
+
+void FreeSpoolList(SpoolState& st) {
+    if (st.splptr) {
+        for (std::uint32_t i = st.splcnt; i >= 1; --i) {
+            std::free(st.splptr[i].name);
+            st.splptr[i].name = nullptr;
+        }
+        std::free(st.splptr);
+    }
+    st.splptr = nullptr;
+    st.splcnt = 0;
+    st.room = 0;
+    st.added = 0;
+}
+
+ZtioResult AddSpoolEntry(SpoolState& st, const char* name, std::uint8_t kind,
+                         std::uint8_t is_class) {
+    if (!st.splptr) return ZT_ERR_NOMEM;
+    // The count is 16-bit: rather than wrap and overwrite the list, the
+    // queues past the last countable one are left out.
+    if (st.splcnt >= SPOOL_MAX_ENTRIES) return ZT_OK;
+    if (st.added == SPOOL_GROWTH) {
+        std::uint32_t room = st.room + SPOOL_GROWTH;
+        auto* grown = static_cast<SpoolEntry*>(std::realloc(st.splptr, room * sizeof(SpoolEntry)));
+        if (!grown) return ZT_ERR_NOMEM;
+        std::memset(grown + st.room, 0, SPOOL_GROWTH * sizeof(SpoolEntry));
+        st.splptr = grown;
+        st.room = room;
+        st.added = 0;
+    }
+    char* copy = nullptr;
+    if (CopyNewString(&copy, name ? name : "") != ZT_OK) return ZT_ERR_NOMEM;
+    ++st.added;
+    ++st.splcnt;
+    SpoolEntry& e = st.splptr[st.splcnt];
+    e.name = copy;
+    e.kind = kind;
+    e.is_class = is_class;
+    return ZT_OK;
+}
+
+std::uint8_t GetOtherType(std::uint8_t kind) {
+    switch (kind) {
+        case 3:
+            return 5;
+        case 5:
+            return 3;
+        case 4:
+            return 6;
+        case 6:
+            return 4;
+        case 9:
+            return 10;
+        case 10:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
+int SplCmp(const SpoolEntry* a, const SpoolEntry* b, const SpoolState& st) {
+    int c = std::strcmp(a->name ? a->name : "", b->name ? b->name : "");
+    if (c != 0 || !st.mixed) return c;
+    if (a->kind == b->kind || a->kind == GetOtherType(b->kind)) return 0;
+    return static_cast<int>(a->kind) - static_cast<int>(b->kind);
+}
+
+ZtioResult NewSpoolList(SpoolState& st) {
+    FreeSpoolList(st);
+    st.mixed = 0;
+    st.splptr = static_cast<SpoolEntry*>(std::calloc(SPOOL_FIRST_ROOM, sizeof(SpoolEntry)));
+    if (!st.splptr) return ZT_ERR_NOMEM;
+    st.room = SPOOL_FIRST_ROOM;
+    return ZT_OK;
+}
+
+ZtioResult GetSystemPrinters(void** unused, SpoolState& st) {
+    if (unused) *unused = nullptr;
+    if (ZtioResult r = NewSpoolList(st)) return r;
+
+    if (ZtioResult r = GetLprPrinters(st)) return r;
+    std::uint16_t before = st.splcnt;
+    if (ZtioResult r = GetLpPrinters(st)) return r;
+    if (before && st.splcnt > before) st.mixed = 1;
+    before = st.splcnt;
+    if (ZtioResult r = GetAIXPrinters(st)) return r;
+    if (before && st.splcnt > before) st.mixed = 1;
+
+    // A stable sort keeps the readers' order among entries that compare
+    // equal, and stays within bounds whatever the comparison answers.
+    std::stable_sort(
+        st.splptr + 1, st.splptr + 1 + st.splcnt,
+        [&st](const SpoolEntry& a, const SpoolEntry& b) { return SplCmp(&a, &b, st) < 0; });
+    return ZT_OK;
+}

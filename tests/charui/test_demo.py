@@ -1,0 +1,52 @@
+"""The demo install (scripts/demo) run through to its end in a terminal."""
+
+import glob
+import os
+import unittest
+
+from harness import PROG, TIMEOUT, Case, poll
+
+DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo")
+
+
+class Demo(Case):
+    def test_whole_install_with_one_prev(self):
+        t = self.run_menu(prog=DEMO, env={"ZTINST": PROG, "TMPDIR": self.area.top})
+        t.wait_for(" =>SOFTWARE LICENSE AGREEMENT")
+        t.send("o")
+        t.wait_for("   o = Accept    c = Cancel    h = Help")
+        t.send("o")
+        t.wait_for("e = Edit Install directory:")
+        t.send("o")
+        t.wait_for("1 . Word processor")
+        # Back to the directory, which keeps its answer, and on again.
+        t.send("p")
+        t.wait_for("e = Edit Install directory:")
+        t.send("o")
+        t.wait_for("1 . Word processor")
+        t.send("13o")
+        t.wait_for("==>  AT&T 605 terminal")
+        t.send("o")
+        t.wait_for("3 . Contacting support")
+        t.send("3o")
+        t.wait_for("The installation is complete.")
+        t.send("o")
+        self.assertEqual(t.status(), 0)
+        # The log printed after it may have scrolled it off the screen.
+        poll(lambda: b"Demo installation finished." in t.raw(), TIMEOUT,
+             lambda: "no closing line:\n%r" % t.raw()[-500:])
+
+        area, = glob.glob(os.path.join(self.area.top, "ztdemo.*"))
+        with open(os.path.join(area, "results.log")) as f:
+            log = f.read()
+        for want in ["== comp: Prev (status 52), back one menu",
+                     "== instdir: OK (status 0)\n-- .zttemp:\n%s/suite\n" % area,
+                     "== comp: OK (status 0)\n-- .zttemp:\n101000\n-- .ztlist:\n1 \n3 \n",
+                     "-- .ztlist:\nvt100\nvt220\nvt320 vt220\nxterm\n",
+                     "== read: OK (status 0)\n-- .zttemp:\n001\n-- .ztlist:\n3 \n"]:
+            self.assertIn(want, log)
+        self.assertTrue(os.path.isdir(os.path.join(area, "suite")))
+
+
+if __name__ == "__main__":
+    unittest.main()
