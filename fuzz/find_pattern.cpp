@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::set<std::string> present(std::begin(kFixed), std::end(kFixed));
     bool made = false;
-    if (!name.empty() && name.size() <= 255 && name != "." && name != ".." && !present.count(name)) {
+    if (!name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+        !present.count(name)) {
         int fd = open((g_dir + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) {
             close(fd);

@@ -91,9 +91,10 @@ void report(const char* what, const char* ours, const std::vector<Times>& a, con
     };
     double wa = med(a, &Times::wall), wb = med(b, &Times::wall);
     double ca = med(a, &Times::cpu), cb = med(b, &Times::cpu);
-    std::printf("  %-30s elapsed %s %.3f s, %s %.3f s: ratio %.2f   processor %.3f s, %.3f s: "
-                "ratio %.2f\n",
-                what, ours, wa, theirs, wb, wa / wb, ca, cb, ca / cb);
+    std::printf(
+        "  %-30s elapsed %s %.3f s, %s %.3f s: ratio %.2f   processor %.3f s, %.3f s: "
+        "ratio %.2f\n",
+        what, ours, wa, theirs, wb, wa / wb, ca, cb, ca / cb);
 }
 
 // A file of length bytes of varied data, written once.

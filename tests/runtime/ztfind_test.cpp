@@ -56,10 +56,9 @@ TEST(FindPattern, WildcardsBecomeAnchoredExpressions) {
     struct {
         const char *in, *out;
     } cases[] = {
-        {"*", "^.*$"},           {"a*.c", "^a.*\\.c$"},    {"?x", "^.x$"},
-        {"$^.", "^\\$\\^\\.$"},  {"[ab]x", "^[ab]x$"},     {"(){}+|", "^(){}+|$"},
-        {"\\*", "^\\*$"},        {"\\?", "^?$"},           {"", "^$"},
-        {"a\\b", "^a\\b$"},      {"**", "^.*.*$"},         {"\xe9*", "^\xe9.*$"},
+        {"*", "^.*$"},        {"a*.c", "^a.*\\.c$"},  {"?x", "^.x$"},   {"$^.", "^\\$\\^\\.$"},
+        {"[ab]x", "^[ab]x$"}, {"(){}+|", "^(){}+|$"}, {"\\*", "^\\*$"}, {"\\?", "^?$"},
+        {"", "^$"},           {"a\\b", "^a\\b$"},     {"**", "^.*.*$"}, {"\xe9*", "^\xe9.*$"},
     };
     for (auto& c : cases) EXPECT_EQ(expr_of(c.in), c.out) << c.in;
 }
@@ -72,14 +71,10 @@ TEST(FindPattern, WholeNamesMatch) {
         const char* pattern;
         std::set<std::string> want;
     } cases[] = {
-        {"a*.c", {"a.c", "abc.c"}},
-        {"a.c", {"a.c"}},  // a dot matches only a dot
-        {"a?c", {"a.c", "aXc"}},
-        {"??", {"ax", "bx", "cx", "a?", "a*"}},
-        {"[ab]x", {"ax", "bx"}},
-        {"a\\?", {"a?"}},
-        {"a\\*", {"a*"}},
-        {"nothing*", {}},
+        {"a*.c", {"a.c", "abc.c"}}, {"a.c", {"a.c"}},  // a dot matches only a dot
+        {"a?c", {"a.c", "aXc"}},    {"??", {"ax", "bx", "cx", "a?", "a*"}},
+        {"[ab]x", {"ax", "bx"}},    {"a\\?", {"a?"}},
+        {"a\\*", {"a*"}},           {"nothing*", {}},
     };
     for (auto& c : cases) {
         ZtioResult end = 0;
@@ -167,7 +162,7 @@ TEST(FindPattern, Failures) {
     } cases[] = {
         {nullptr, "*", ZTIO_ERR_NOENT},
         {"/zt-surely/missing", "*", ZTIO_ERR_NOENT},
-        {"/etc/passwd", "*", ZTIO_ERR_FAIL},  // ENOTDIR
+        {"/etc/passwd", "*", ZTIO_ERR_FAIL},     // ENOTDIR
         {t.root().c_str(), "[", ZTIO_ERR_FAIL},  // does not compile
     };
     for (auto& c : cases) {

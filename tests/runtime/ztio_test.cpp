@@ -95,8 +95,8 @@ TEST(ZtioOpen, ModesAndTheNameBlock) {
     struct {
         int mode;
         std::uint8_t must_exist;
-    } creating[] = {{O_WRONLY, 0}, {O_RDONLY | O_CREAT, 1}, {O_WRONLY | O_APPEND, 1},
-                    {O_RDONLY | O_TRUNC, 1}};
+    } creating[] = {
+        {O_WRONLY, 0}, {O_RDONLY | O_CREAT, 1}, {O_WRONLY | O_APPEND, 1}, {O_RDONLY | O_TRUNC, 1}};
     for (auto& c : creating) {
         std::string q = t.path("made" + std::to_string(c.mode));
         ASSERT_EQ(ZtioOpen_(q.c_str(), c.mode, &f, c.must_exist), ZTIO_OK) << c.mode;
@@ -305,9 +305,14 @@ TEST(ZtioCopy, BufferShrinksWhenMemoryIsShort) {
     struct {
         std::uint32_t length, limit, want;  // want 0: refused
     } cases[] = {
-        {0x20000, 0xFFFB, 0xFF00}, {0xFF00, 0xFFFB, 0xFF00}, {100, 0xFFFB, 100},
-        {0x20000, 0x4000, 0x3FC0}, {0x20000, 510, 510},      {0x20000, 509, 0},
-        {300, 299, 0},             {600, 300, 300},
+        {0x20000, 0xFFFB, 0xFF00},
+        {0xFF00, 0xFFFB, 0xFF00},
+        {100, 0xFFFB, 100},
+        {0x20000, 0x4000, 0x3FC0},
+        {0x20000, 510, 510},
+        {0x20000, 509, 0},
+        {300, 299, 0},
+        {600, 300, 300},
     };
     for (auto& c : cases) {
         limit = c.limit;
@@ -695,7 +700,8 @@ template <class F, class G>
 ZtioResult interrupted(long nr, F fn, G after_signal) {
     int told[2];
     if (::pipe(told) != 0) std::abort();
-    struct sigaction sa {}, old {};
+    struct sigaction sa {
+    }, old{};
     sa.sa_handler = on_usr1;
     ::sigemptyset(&sa.sa_mask);
     ::sigaction(SIGUSR1, &sa, &old);
