@@ -1,12 +1,14 @@
 #include "runtime/ztio.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -674,8 +676,8 @@ TEST(ZtioLock, RecordLockAgainstAnotherProcess) {
 }
 
 namespace {
-// A signal whose handler tells a helper process that it ran; installed
-// without SA_RESTART, so a blocked read or write fails with EINTR.
+// A signal whose handler tells the test that it ran; installed without
+// SA_RESTART, so a blocked read or write fails with EINTR.
 int g_told = -1;
 void on_usr1(int) {
     char c = 's';
@@ -687,44 +689,58 @@ bool blocked_in(pid_t pid, long nr) {
     std::string path = "/proc/" + std::to_string(pid) + "/syscall";
     for (int i = 0; i < 20000; ++i) {
         std::string s = slurp(path);
-        if (!s.empty() && std::strtol(s.c_str(), nullptr, 10) == nr) return true;
+        // "running" while on a processor, else the call's number first
+        if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) &&
+            std::strtol(s.c_str(), nullptr, 10) == nr)
+            return true;
         ::usleep(1000);
     }
     return false;
 }
 
-// Runs fn while a helper process interrupts it once with a signal, as
-// soon as the caller is blocked in the system call nr, and then calls
-// after_signal.  Answers fn's result.
+// Waits up to ten seconds for fd to have something to read.
+bool readable(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    return ::poll(&p, 1, 10000) == 1;
+}
+
+// What a transfer in the child answered.
+struct Outcome {
+    ZtioResult r = 0xDEADDEAD;
+    std::uint16_t count = 0;
+    char data[16] = {};
+};
+
+// Runs fn in a child process that is interrupted once with a signal as
+// soon as it is blocked in the system call nr; then after_signal runs here
+// (it answers whether it saw what it should).  Answers fn's outcome.
 template <class F, class G>
-ZtioResult interrupted(long nr, F fn, G after_signal) {
-    int told[2];
-    if (::pipe(told) != 0) std::abort();
-    struct sigaction sa {
-    }, old{};
-    sa.sa_handler = on_usr1;
-    ::sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGUSR1, &sa, &old);
-    g_told = told[1];
-    pid_t parent = ::getpid();
+Outcome interrupted(long nr, F fn, G after_signal) {
+    int told[2], result[2];
+    if (::pipe(told) != 0 || ::pipe(result) != 0) std::abort();
     pid_t pid = ::fork();
     if (pid == 0) {
         ::alarm(60);  // a transfer that went wrong must not leave it waiting
-        char c;
-        if (!blocked_in(parent, nr) || ::kill(parent, SIGUSR1) != 0) ::_exit(1);
-        if (::read(told[0], &c, 1) != 1) ::_exit(1);
-        after_signal();
-        ::_exit(0);
+        struct sigaction sa {};
+        sa.sa_handler = on_usr1;
+        ::sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGUSR1, &sa, nullptr);
+        g_told = told[1];
+        Outcome o = fn();
+        ::_exit(::write(result[1], &o, sizeof o) == sizeof o ? 0 : 1);
     }
-    ZtioResult r = fn();
-    if (r != ZTIO_OK) ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::sigaction(SIGUSR1, &old, nullptr);
-    ::close(told[0]);
-    ::close(told[1]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return r;
+    char c;
+    bool signalled = blocked_in(pid, nr) && ::kill(pid, SIGUSR1) == 0 && readable(told[0]) &&
+                     ::read(told[0], &c, 1) == 1;
+    EXPECT_TRUE(signalled);
+    if (signalled) {
+        EXPECT_TRUE(after_signal());
+    }
+    Outcome o;
+    if (!readable(result[0]) || ::read(result[0], &o, sizeof o) != sizeof o) ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    for (int fd : {told[0], told[1], result[0], result[1]}) ::close(fd);
+    return o;
 }
 }  // namespace
 
@@ -734,15 +750,16 @@ TEST(ZtioTransfer, InterruptedTransfersAreRestarted) {
     ZtioFile rd, wr;
     rd.descriptor = fds[0];
     wr.descriptor = fds[1];
-    char buf[8] = {};
-    std::uint16_t n = 0;
-    ZtioResult r = interrupted(
-        SYS_read, [&] { return ZtioRead(&rd, ZTIO_CURRENT, 5, buf, &n); },
+    Outcome o = interrupted(
+        SYS_read,
         [&] {
-            if (::write(fds[1], "after", 5) != 5) ::_exit(1);
-        });
-    EXPECT_EQ(r, ZTIO_OK);
-    EXPECT_EQ(std::string(buf, n), "after");
+            Outcome got;
+            got.r = ZtioRead(&rd, ZTIO_CURRENT, 5, got.data, &got.count);
+            return got;
+        },
+        [&] { return ::write(fds[1], "after", 5) == 5; });
+    EXPECT_EQ(o.r, ZTIO_OK);
+    EXPECT_EQ(std::string(o.data, o.count), "after");
 
     // A write into a full pipe: everything arrives once, in order.
     ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
@@ -753,20 +770,25 @@ TEST(ZtioTransfer, InterruptedTransfersAreRestarted) {
     ::fcntl(fds[1], F_SETFL, 0);
     std::string data(40000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
-    r = interrupted(
-        SYS_write, [&] { return ZtioWrite(&wr, SEEK_CUR, 0, 40000, data.data(), &n); },
+    o = interrupted(
+        SYS_write,
+        [&] {
+            Outcome put;
+            put.r = ZtioWrite(&wr, SEEK_CUR, 0, 40000, data.data(), &put.count);
+            return put;
+        },
         [&] {
             std::string all;
             char b[8192];
-            while (all.size() < fill.size() + data.size()) {
+            while (all.size() < fill.size() + data.size() && readable(fds[0])) {
                 ssize_t got = ::read(fds[0], b, sizeof b);
-                if (got <= 0) ::_exit(1);
+                if (got <= 0) break;
                 all.append(b, got);
             }
-            ::_exit(all == fill + data ? 0 : 2);
+            return all == fill + data;
         });
-    EXPECT_EQ(r, ZTIO_OK);
-    EXPECT_EQ(n, 40000);
+    EXPECT_EQ(o.r, ZTIO_OK);
+    EXPECT_EQ(o.count, 40000);
     ::close(fds[0]);
     ::close(fds[1]);
 }
