@@ -2,6 +2,8 @@
 # Both install what is missing (scripts/install-deps), configure and build.
 
 JOBS  ?= $(shell nproc)
+# Build output without the "Entering directory" lines of every sub-make.
+MAKEFLAGS += --no-print-directory
 UI    ?=
 CMAKE_FLAGS ?=
 
