@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned char kb[128] = {};
     const auto len = static_cast<std::uint32_t>(pw.size());
     if (genuine && len <= CIPHER_MAX_PASSWORD) {
-        const std::uint16_t flags = bytes[0] & 0x01 ? CIPHER_FLAG_FIXED_SIZE : 0;
-        jrbuffirstZTcode(kind, len, kind == CIPHER_KIND_512 ? 64 : 512,
-                         static_cast<std::uint16_t>(flags | (bytes[1] & 0x100 ? 0 : bytes[1])),
-                         nullptr, pw.data(), kb, ctx);
+        // the first key-block bytes pick the flags the block is made with
+        std::uint16_t flags = bytes[1];
+        if (bytes[0] & 0x01) flags |= CIPHER_FLAG_FIXED_SIZE;
+        if (bytes[0] & 0x02) flags |= CIPHER_FLAG_BLOCK64;
+        jrbuffirstZTcode(kind, len, kind == CIPHER_KIND_512 ? 64 : 512, flags, nullptr, pw.data(),
+                         kb, ctx);
     }
     for (unsigned i = 0; i < 128; ++i) kb[i] ^= bytes[i];
 

@@ -15,14 +15,15 @@ const unsigned char kPassword[] = "a benchmark password";
 constexpr std::uint32_t kPasswordLength = sizeof kPassword - 1;
 
 struct Keyed {
+    std::uint16_t kind;
     void* ctx;
     unsigned char kb[128];
-    explicit Keyed(std::uint16_t kind) : ctx(jrbuflength(kind)) {
+    explicit Keyed(std::uint16_t k) : kind(k), ctx(jrbuflength(k)) {
         jrbuffirstZTcode(kind, kPasswordLength, kBlock,
                          CIPHER_FLAG_ENCIPHERED | CIPHER_FLAG_FIXED_SIZE, nullptr, kPassword, kb,
                          ctx);
     }
-    ~Keyed() { jrbufscanZTcharex(0, ctx); }
+    ~Keyed() { jrbufscanZTcharex(kind, ctx); }
 };
 
 void BM_Xor(benchmark::State& state) {

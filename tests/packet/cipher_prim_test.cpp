@@ -55,6 +55,14 @@ TEST(CipherRandom, KnownBytesForEachKindAndSeed) {
         {768, 0x12345678,
          "b43e96e22b09f6b85fa13cda314ffee58e6cb9f6488d3c658ed293673ce2e893"
          "47aea4f0e7a7ce0f6d30cb51dbd59d5d290793aec28259566d33245ef1d4fd15"},
+        // above 0xEDC89ABF the kind-512 start value wraps in 32 bits
+        // before it is brought below the modulus
+        {512, 0xFFFFFFFF,
+         "5ffd3f2d83eca4102e773dcfd6f3cab933dbcb6f81fd6b6cd11cb2d8ac338c9f"
+         "1bca45fc30fcd13b2406ee9f097aad2c58cb58c0a9bd85126897ab8bd5b54334"},
+        {768, 0xFFFFFFFF,
+         "ceb927b38b28c47a5185f075e128090524b7b04f8d8c641a90b10c94989e66e5"
+         "eab05843bd46e77b9af9ef04275dae8bdffde461c98b8ae8ae0e079b1efad68e"},
     };
     for (const Case& c : cases) {
         unsigned char out[64], again[64];
