@@ -116,7 +116,10 @@ class Term:
         self.status_file = os.path.join(area.top, "status.%s" % self.sock)
         self.raw_file = os.path.join(area.top, "raw.%s" % self.sock)
         prog = prog or PROG
-        cmd = "cd %s || exit 99; " % sh_quote(area.dir)
+        # The program starts once everything it writes is recorded (raw()).
+        self.go_file = os.path.join(area.top, "go.%s" % self.sock)
+        cmd = "until [ -e %s ]; do sleep 0.01; done; " % sh_quote(self.go_file)
+        cmd += "cd %s || exit 99; " % sh_quote(area.dir)
         # A known locale: it decides how the native bytes reach the screen.
         cmd += "unset LANGUAGE LC_CTYPE; LC_ALL=%s; export LC_ALL; " % sh_quote(lang)
         if term is None:
@@ -138,6 +141,7 @@ class Term:
         self._tmux("new-session", "-d", "-x", str(width), "-y", str(height),
                    "sh -c %s" % sh_quote(cmd))
         self._tmux("pipe-pane", "-o", "cat >> %s" % sh_quote(self.raw_file))
+        open(self.go_file, "w").close()
 
     def _tmux(self, *args, check=True):
         # tmux itself in UTF-8, whatever the locale of the tests: the screen
