@@ -41,11 +41,12 @@ void bind_common_keys() {
         const char* seq;
         int key;
     } common[] = {
-        {"\033[A", KEY_UP},    {"\033OA", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033OB", KEY_DOWN},
-        {"\033[C", KEY_RIGHT}, {"\033OC", KEY_RIGHT}, {"\033[D", KEY_LEFT},  {"\033OD", KEY_LEFT},
-        {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},
-        {"\033[H", KEY_HOME},  {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},  {"\033[8~", KEY_END},
-        {"\033[F", KEY_END},   {"\033OF", KEY_END},
+        {"\033[A", KEY_UP},     {"\033OA", KEY_UP},    {"\033[B", KEY_DOWN},
+        {"\033OB", KEY_DOWN},   {"\033[C", KEY_RIGHT}, {"\033OC", KEY_RIGHT},
+        {"\033[D", KEY_LEFT},   {"\033OD", KEY_LEFT},  {"\033[5~", KEY_PPAGE},
+        {"\033[6~", KEY_NPAGE}, {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},
+        {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},
+        {"\033[8~", KEY_END},   {"\033[F", KEY_END},   {"\033OF", KEY_END},
     };
     for (const auto& c : common)
         if (key_defined(c.seq) == 0) define_key(c.seq, c.key);
