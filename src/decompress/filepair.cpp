@@ -92,7 +92,7 @@ bool FilePair::stat_input() {
 
 void FilePair::make_input_readable() {
     mode_t bits = permission_bits(st_.st_mode);
-    if (readable_bits(bits) == bits) return;
+    if (!input_regular() || readable_bits(bits) == bits) return;
     guard_signals(in_file_, bits);
     made_readable_ = ::chmod(in_file_, readable_bits(bits)) == 0;
     if (!made_readable_) unguard_signals();
@@ -146,7 +146,7 @@ void FilePair::discard_output() {
 
 void FilePair::hand_on_bits() {
     restore_input();
-    if (out_regular_) ::chmod(out_file_, permission_bits(st_.st_mode));
+    if (out_regular_ && input_regular()) ::chmod(out_file_, permission_bits(st_.st_mode));
 }
 
 }  // namespace ztfile

@@ -46,8 +46,10 @@ class FilePair {
     // "Couldn't stat file: %s\n"
     bool stat_input();
     std::uint64_t input_size() const { return static_cast<std::uint64_t>(st_.st_size); }
+    // A pipe or a device tells no size and has no bits to hand on.
+    bool input_regular() const { return S_ISREG(st_.st_mode); }
 
-    // Adds the owner's read bit to the input, when it lacks it, until
+    // Adds the owner's read bit to a regular input, when it lacks it, until
     // restore_input() (also called on every exit, a fatal signal included).
     void make_input_readable();
     void restore_input();
@@ -70,7 +72,8 @@ class FilePair {
     // compressor leaves no file that would expand to part of its input).
     void discard_output();
 
-    // Gives the input back its own bits and the output the input's bits.
+    // Gives the input back its own bits and the output the bits of a
+    // regular input.
     void hand_on_bits();
 
     // Prints unless quiet.
