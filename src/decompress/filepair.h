@@ -29,11 +29,13 @@ inline mode_t readable_bits(mode_t bits) {
 
 enum class OpenResult { Ok, Failed, SameAsInput };
 
-// Opens `path` for writing as fopen's "wb" does (created with 0666 less the
-// umask, or emptied), unless it is the file open as `input_fd` (same device
-// and inode), which is then left as it is.  `regular` tells whether the
-// output is a regular file (only those are ever removed or chmod'ed).
-OpenResult open_output(const char* path, int input_fd, std::FILE** out, bool* regular);
+// Opens `path` for writing as fopen's "wb" does (created with `create_mode`
+// less the umask, or emptied), unless it is the file open as `input_fd`
+// (same device and inode), which is then left as it is.  `regular` tells
+// whether the output is a regular file (only those are ever removed or
+// chmod'ed).
+OpenResult open_output(const char* path, int input_fd, mode_t create_mode, std::FILE** out,
+                       bool* regular);
 
 class FilePair {
   public:

@@ -280,6 +280,9 @@ def t_failures(d):
     check((rc, out) == (1, "\nDecompression of file: in.z was NOT SUCCESSFUL\n")
           and len(got) == 100000 and text_like(300000, 9).startswith(got),
           "decompressing onto a full disk: %r %r %r" % (rc, out, len(got)))
+    # Made the owner's alone, it never got the input's bits (a run that
+    # succeeds hands them on at the end).
+    check(mode(os.path.join(d, "part")) == 0o600, "partial output bits %o" % mode(os.path.join(d, "part")))
     check(mode(os.path.join(d, "in.z")) == 0o640, "full disk keeps input bits")
     rc, out, _ = run(COMP, "plain", "part.z", cwd=d, fsize=20000)
     check((rc, out) == (1, "\nCompression of file: plain was NOT SUCCESSFUL\n")
