@@ -58,21 +58,26 @@ bool count_of(std::string_view s, std::uint16_t* n) {
 
 ZtioResult ParseCnvTable(const std::uint8_t* data, std::size_t size, CnvTable* table) {
     if (!table) return ZT_ERR_UNSUPPORTED;
-    table->records.clear();
+    table->records = {};
+    // A table that cannot be read whole is no table at all.
+    auto damaged = [table] {
+        table->records = {};
+        return PTR_ERR_RECORD;
+    };
     try {
         Cursor c{data, size};
         std::string_view old_name, count_text, name;
         // Bytes after the last record that hold no old name end the table.
         while (table->records.size() < CNV_MAX_RECORDS && c.field(&old_name)) {
             std::uint16_t n = 0;
-            if (!c.field(&count_text) || !count_of(count_text, &n)) return PTR_ERR_RECORD;
+            if (!c.field(&count_text) || !count_of(count_text, &n)) return damaged();
             c.skip(1);
             CnvRecord rec;
             rec.old_name = old_name;
             // Names are taken as they come, never reserved by the count: a
             // count the file does not back up costs nothing.
             for (std::uint16_t k = 0; k < n; ++k) {
-                if (!c.field(&name)) return PTR_ERR_RECORD;
+                if (!c.field(&name)) return damaged();
                 rec.new_names.emplace_back(name);
             }
             c.skip(2);

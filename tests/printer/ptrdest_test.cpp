@@ -362,6 +362,8 @@ TEST(ConversionTable, OddTables) {
         {"a count past 16 bits", "a\x12" "70000\x12\n", PTR_ERR_RECORD, 0},
         {"a count that is no number", "a\x12x1\x12\nb\x12\r\n", PTR_ERR_RECORD, 0},
         {"no count at all", "a\x12", PTR_ERR_RECORD, 0},
+        {"a good record, then a damaged one", "a\x12" "1\x12\nb\x12\r\nc\x12x\x12\n",
+         PTR_ERR_RECORD, 0},
         {"the last two bytes missing", "a\x12 1 \x12\nb\x12", ZT_OK, 1},
         {"empty", "", ZT_OK, 0},
     };
