@@ -319,6 +319,14 @@ TEST_F(Settings, FailuresLeaveNothingBehind) {
         EXPECT_EQ(r.e, nullptr);
         EXPECT_EQ(r.name, c.name);
     }
+    // A path the file layer cannot build, in either kind of settings file.
+    const std::string long_name(ZTIO_PATH_MAX, 'n');
+    for (int form : {PTR_FORM_1, PTR_FORM_3}) {
+        Result r;
+        read(r, long_name.c_str(), form);
+        EXPECT_EQ(r.code, ZtioToGeneral(ZTIO_ERR_PATH_LONG));
+        EXPECT_EQ(r.count, 0);
+    }
 }
 
 TEST(ConversionTable, ParsesSortsAndLooksUp) {
