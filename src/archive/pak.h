@@ -56,6 +56,20 @@ class FdSource : public Source {
     std::int64_t size_ = -1;
 };
 
+// Writes all n bytes to `fd`, resuming after interruptions and short
+// writes; false on failure.
+bool write_all(int fd, const unsigned char* p, std::size_t n);
+
+// A sink into a file descriptor (not owned).
+class FdSink : public Sink {
+  public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    bool write(const unsigned char* p, std::size_t n) override { return write_all(fd_, p, n); }
+
+  private:
+    int fd_;
+};
+
 // A source over memory (not owned).
 class MemSource : public Source {
   public:

@@ -19,19 +19,6 @@ namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
 
-bool write_all(int fd, const unsigned char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 // Output is gathered here so that small members cost few system calls.
 class Out {
   public:
@@ -40,14 +27,14 @@ class Out {
         const auto* b = static_cast<const unsigned char*>(p);
         if (len_ + n > kChunk) {
             if (!flush()) return false;
-            if (n >= kChunk) return write_all(fd_, b, n);
+            if (n >= kChunk) return pak::write_all(fd_, b, n);
         }
         std::memcpy(buf_.get() + len_, b, n);
         len_ += n;
         return true;
     }
     bool flush() {
-        bool ok = write_all(fd_, buf_.get(), len_);
+        bool ok = pak::write_all(fd_, buf_.get(), len_);
         len_ = 0;
         return ok;
     }

@@ -36,26 +36,6 @@ void missing() {
     if (exit_code == 0) exit_code = kMissing;
 }
 
-class FdSink : public pak::Sink {
-  public:
-    explicit FdSink(int fd) : fd_(fd) {}
-    bool write(const unsigned char* p, std::size_t n) override {
-        while (n > 0) {
-            ssize_t w = ::write(fd_, p, n);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
-    }
-
-  private:
-    int fd_;
-};
-
 enum class Open { Ok, Failed, IsArchive };
 
 // Opens `path` as "w" would (created 0666 less the umask, or emptied),
@@ -130,7 +110,7 @@ void verbose_line(const char* name, std::uint64_t size) {
 // Writes the member whose data is next in the reader; reports what failed.
 // False when the archive cannot be read any further.
 bool write_member(pak::Reader& rd, const pak::Header& h, int fd, const char* out_name) {
-    FdSink sink(fd);
+    pak::FdSink sink(fd);
     pak::CopyResult res = rd.copy(h.size, sink);
     bool closed = ::close(fd) == 0;
     if (res.sink_failed || !closed) {

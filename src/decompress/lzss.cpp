@@ -12,11 +12,13 @@ constexpr unsigned kMask = kRingSize - 1;
 
 // Decoder window: kRingSize bytes of history followed by the output not yet
 // handed to the sink.  When the output passes kOutLimit it is flushed and
-// the last kRingSize bytes move to the front.  The slack takes one whole
-// group (8 references of 18 bytes) plus the over-copy of a short reference.
+// the last kRingSize bytes move to the front.  A group starts below
+// kOutLimit and each of its items writes 18 bytes where it starts, so the
+// slack must take eight of them.
 constexpr std::size_t kOutChunk = 256 * 1024;
 constexpr std::size_t kOutLimit = kRingSize + kOutChunk;
 constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
+static_assert(kSlack >= 8 * kMaxMatch);
 
 // Encoder input window and output buffer.
 constexpr std::size_t kEncCap = kRingSize + 1024 * 1024;
@@ -81,26 +83,95 @@ bool Decoder::flush() {
     return true;
 }
 
-// One reference at the current position.  The source is `d` bytes back in
-// the window, 1 <= d <= 4096 (d of 4096 is the byte the ring is about to
-// overwrite).  A source closer than the length overlaps the bytes being
-// produced, which then repeat: that copy goes byte by byte.
-#define ZT_LZSS_REFERENCE(w, pos, r, b1, b2)                            \
-    do {                                                                \
-        unsigned p_ = (b1) | (((b2)&0xF0u) << 4);                       \
-        unsigned len_ = ((b2)&0x0Fu) + kMinMatch;                       \
-        unsigned d_ = ((r - p_ - 1) & kMask) + 1;                       \
-        unsigned char* dst_ = (w) + (pos);                              \
-        const unsigned char* src_ = dst_ - d_;                          \
-        if (d_ >= kMaxMatch) {                                          \
-            /* fixed-size copy; bytes past len_ are rewritten later */  \
-            std::memcpy(dst_, src_, kMaxMatch);                         \
-        } else {                                                        \
-            for (unsigned k_ = 0; k_ < len_; ++k_) dst_[k_] = src_[k_]; \
-        }                                                               \
-        (pos) += len_;                                                  \
-        (r) = ((r) + len_) & kMask;                                     \
-    } while (0)
+namespace {
+
+// Over-copies kMaxMatch bytes (loads before stores, so a source that runs
+// into the destination past what matters is harmless).
+inline void copy18(unsigned char* dst, const unsigned char* src) {
+    unsigned char a[16], b[2];
+    std::memcpy(a, src, 16);
+    std::memcpy(b, src + 16, 2);
+    std::memcpy(dst, a, 16);
+    std::memcpy(dst + 16, b, 2);
+}
+
+// Distance back from the write position to ring position p, 1 to 4096
+// (4096 is the byte the ring is about to overwrite).
+inline unsigned distance(unsigned r, unsigned p) {
+    return ((r - p - 1) & kMask) + 1;
+}
+
+// One reference at w[pos], ring position r.  A source closer than the
+// length overlaps the bytes being produced, which then repeat: that copy
+// goes byte by byte.  Bytes past the length may be written; later output
+// replaces them.
+inline void reference(unsigned char* w, std::size_t pos, unsigned r, unsigned b1, unsigned b2,
+                      unsigned& len) {
+    unsigned p = b1 | ((b2 & 0xF0u) << 4);
+    len = (b2 & 0x0Fu) + kMinMatch;
+    unsigned d = distance(r, p);
+    unsigned char* dst = w + pos;
+    const unsigned char* src = dst - d;
+    if (d >= kMaxMatch)
+        copy18(dst, src);
+    else
+        for (unsigned k = 0; k < len; ++k) dst[k] = src[k];
+}
+
+// Input a whole group may need, with the over-read of a literal taken as
+// an 18-byte copy: the flag byte, up to 15 more bytes before the last
+// item, and 18 from there.
+constexpr std::ptrdiff_t kGroupIn = 1 + 15 + kMaxMatch;
+
+}  // namespace
+
+// Whole groups while they are at hand and the window has room.  Each item
+// is one 18-byte copy, from the input for a literal (of which one byte
+// counts) or from the window for a reference: literals and references take
+// the same path, chosen by masks, since a jump on the flag bit would be
+// mispredicted half the time.  The ring position of window index pos is
+// (pos + roff) & kMask throughout.
+const unsigned char* Decoder::groups(const unsigned char* in, const unsigned char* end,
+                                     std::size_t& pos_io, unsigned& r_io) {
+    unsigned char* w = win_.get();
+    std::size_t pos = pos_io;
+    const unsigned roff = static_cast<unsigned>(r_io - pos) & kMask;
+    const std::size_t rbase = roff + kMask;  // roff - 1, modulo the ring
+    while (end - in >= kGroupIn && pos < kOutLimit) {
+        unsigned f = *in++;
+        if (f == 0xFF) {
+            std::memcpy(w + pos, in, 8);
+            in += 8;
+            pos += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i, f >>= 1) {
+            std::size_t lit = f & 1u;
+            std::size_t b1 = in[0], b2 = in[1];
+            std::size_t p = b1 | ((b2 & 0xF0u) << 4);
+            std::size_t d = ((pos + rbase - p) & kMask) + 1;
+            std::size_t m = lit - 1;  // all ones for a reference, 0 for a literal
+            unsigned char* dst = w + pos;
+            auto at_in = reinterpret_cast<std::uintptr_t>(in);
+            auto back = reinterpret_cast<std::uintptr_t>(dst - d);
+            const auto* src = reinterpret_cast<const unsigned char*>(at_in + ((back - at_in) & m));
+            std::size_t len = 1 + (((b2 & 0x0Fu) + kMinMatch - 1) & m);
+            in += 2 - lit;
+            // An overlapping reference repeats what it produces: byte by
+            // byte.  (A literal whose next bytes happen to read as a short
+            // distance comes here too, and copies its one byte just as well.)
+            if (__builtin_expect(d < kMaxMatch, 0)) {
+                for (std::size_t k = 0; k < len; ++k) dst[k] = src[k];
+            } else {
+                copy18(dst, src);
+            }
+            pos += len;
+        }
+    }
+    pos_io = pos;
+    r_io = static_cast<unsigned>(pos + roff) & kMask;
+    return in;
+}
 
 bool Decoder::feed(const unsigned char* in, std::size_t n) {
     if (failed_) return false;
@@ -115,48 +186,29 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
             pos = pos_;
         }
         if (state_ == 0) {
-            if (end - in >= 17) {
-                // A whole group is at hand: no state to keep between items.
-                // Up to 1024 groups go between checks of the window.
-                std::size_t stop = kOutLimit;
-                while (end - in >= 17 && pos < stop) {
-                    unsigned f = *in++;
-                    if (f == 0xFF) {
-                        std::memcpy(w + pos, in, 8);
-                        in += 8;
-                        pos += 8;
-                        r = (r + 8) & kMask;
-                        continue;
-                    }
-                    for (int i = 0; i < 8; ++i, f >>= 1) {
-                        if (f & 1) {
-                            w[pos++] = *in++;
-                            r = (r + 1) & kMask;
-                        } else {
-                            unsigned b1 = in[0], b2 = in[1];
-                            in += 2;
-                            ZT_LZSS_REFERENCE(w, pos, r, b1, b2);
-                        }
-                    }
-                }
+            if (end - in >= kGroupIn) {
+                in = groups(in, end, pos, r);
                 continue;
             }
             flags_ = *in++ | 0xFF00u;
             state_ = 1;
             continue;
         }
+        // Item by item near the end of what was fed; the state carries
+        // over to the next feed.
         unsigned c = *in++;
         if (state_ == 1 && (flags_ & 1) == 0) {
             b1_ = c;
             state_ = 2;
             continue;
         }
-        if (state_ == 1) {
-            w[pos++] = static_cast<unsigned char>(c);
-            r = (r + 1) & kMask;
-        } else {
-            ZT_LZSS_REFERENCE(w, pos, r, b1_, c);
-        }
+        unsigned len = 1;
+        if (state_ == 1)
+            w[pos] = static_cast<unsigned char>(c);
+        else
+            reference(w, pos, r, b1_, c, len);
+        pos += len;
+        r = (r + len) & kMask;
         // The high byte of the flags counts the items of the group.
         flags_ >>= 1;
         state_ = (flags_ & 0x100u) ? 1 : 0;
@@ -165,8 +217,6 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
     r_ = r;
     return true;
 }
-
-#undef ZT_LZSS_REFERENCE
 
 bool Decoder::finish() {
     if (failed_) return false;
@@ -187,8 +237,9 @@ Encoder::Encoder(Sink& out, unsigned max_chain)
     // input byte is at kRingSize.  Matches may reach into the initial ring.
     fill_history(buf_.get());
     pos_ = end_ = kRingSize;
-    for (std::size_t i = 0; i < kHashSize; ++i) head_[i] = -1;
-    for (std::size_t i = 0; i < kRingSize; ++i) prev_[i] = -1;
+    // Empty chains: every entry -1, all bits set.
+    std::memset(head_.get(), 0xFF, kHashSize * sizeof head_[0]);
+    std::memset(prev_.get(), 0xFF, kRingSize * sizeof prev_[0]);
     group_[0] = 0;
 }
 
@@ -227,6 +278,8 @@ void Encoder::find(std::int64_t at, std::size_t limit, unsigned& len, unsigned& 
 
 void Encoder::end_group() {
     if (group_items_ == 0) return;
+    // A full buffer is flushed first; after a refused write flush_out()
+    // has dropped what it held, so the group always fits.
     if (kEncOut - olen_ < group_len_) flush_out();
     std::memcpy(obuf_.get() + olen_, group_, group_len_);
     olen_ += group_len_;
@@ -251,22 +304,22 @@ void Encoder::match(unsigned len, unsigned dist) {
 }
 
 bool Encoder::flush_out() {
-    if (failed_) return false;
-    if (olen_ > 0) {
-        if (!out_.write(obuf_.get(), olen_)) {
+    // Once the sink has refused a write the stream is lost: what is
+    // buffered is dropped, and every later call answers false.
+    if (!failed_ && olen_ > 0) {
+        if (out_.write(obuf_.get(), olen_))
+            produced_ += olen_;
+        else
             failed_ = true;
-            return false;
-        }
-        produced_ += olen_;
-        olen_ = 0;
     }
-    return true;
+    olen_ = 0;
+    return !failed_;
 }
 
 void Encoder::compress(bool final) {
     std::int64_t limit = final ? end_ : end_ - kLookahead;
     const unsigned char* b = buf_.get();
-    while (pos_ < limit) {
+    while (pos_ < limit && !failed_) {
         // Every position before pos_ that has three bytes goes into the chains.
         for (std::int64_t stop = pos_ < end_ - 2 ? pos_ : end_ - 2; inserted_ < stop; ++inserted_)
             insert(inserted_);
@@ -287,7 +340,6 @@ void Encoder::compress(bool final) {
         prev_dist_ = dist;
         have_prev_ = true;
         ++pos_;
-        if (failed_) return;
     }
     if (final && have_prev_) {
         if (prev_len_ >= kMinMatch) {

@@ -52,7 +52,8 @@ class Decoder {
 
   private:
     bool flush();
-    void reference(unsigned b1, unsigned b2);
+    const unsigned char* groups(const unsigned char* in, const unsigned char* end,
+                                std::size_t& pos, unsigned& r);
 
     Sink& out_;
     std::unique_ptr<unsigned char[]> win_;  // history, then pending output

@@ -1,5 +1,6 @@
 #include "runtime/wsys.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -28,6 +29,13 @@ int wlstat(const char* path, struct stat* st) {
 int wfstat(int descriptor, struct stat* st) {
     int r;
     do r = ::fstat(descriptor, st);
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+int wfstatat(int directory, const char* name, struct stat* st, int flags) {
+    int r;
+    do r = ::fstatat(directory, name, st, flags);
     while (r != 0 && errno == EINTR);
     return r;
 }
@@ -86,7 +94,9 @@ WUserCache::WUserCache() : lookup(WLookupPasswd_) {}
 
 int WUserCache::get(std::uint32_t uid, char* name) {
     for (const Entry& e : entries) {
-        if (e.uid == uid) {
+        // An id of -1 marks an empty entry: it never answers for a lookup
+        // of -1 itself, which would give an empty name.
+        if (e.uid == uid && uid != kNoEntry) {
             std::memcpy(name, e.name, std::strlen(e.name) + 1);
             return 0;
         }

@@ -13,6 +13,8 @@
 int wstat(const char* path, struct stat* st);
 int wlstat(const char* path, struct stat* st);
 int wfstat(int descriptor, struct stat* st);
+// fstatat: a name relative to an open directory (flags as for fstatat).
+int wfstatat(int directory, const char* name, struct stat* st, int flags);
 int wftruncate(int descriptor, off_t length);
 // unlink; 0 or the ioerr number of the failure.
 std::uint16_t wunlink(const char* path);
@@ -38,8 +40,10 @@ struct WUserCache {
     // 31 characters) when there is an entry.
     using Lookup = bool (*)(std::uint32_t uid, char* name);
 
+    static constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;  // -1
+
     struct Entry {
-        std::uint32_t uid = 0xFFFFFFFFu;  // -1: no entry
+        std::uint32_t uid = kNoEntry;
         char name[kNameSize] = {};
     };
     Entry entries[kEntries];

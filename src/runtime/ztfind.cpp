@@ -1,8 +1,10 @@
 #include "runtime/ztfind.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -49,6 +51,26 @@ const char* shell_to_expr(const char* pattern, char* out) {
 
 namespace {
 
+// Names are matched byte by byte, whatever locale the program set: in a
+// multibyte locale the expression would not match a name that is not a
+// valid character string there, and such an entry would silently vanish
+// from the search.
+class ByteLocale {
+  public:
+    ByteLocale() {
+        static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+        old_ = c_locale ? ::uselocale(c_locale) : locale_t{};
+    }
+    ~ByteLocale() {
+        if (old_) ::uselocale(old_);
+    }
+    ByteLocale(const ByteLocale&) = delete;
+    ByteLocale& operator=(const ByteLocale&) = delete;
+
+  private:
+    locale_t old_;
+};
+
 void close_search(ZtioFind* f) {
     if (f->dir) {
         ::closedir(f->dir);
@@ -89,12 +111,20 @@ int Find1(const char* pattern_path, ZtioFind* find) {
     if (!find->dir) return errno ? errno : ENOENT;
     std::string expr(2 * name.size() + 3, '\0');
     shell_to_expr(name.c_str(), expr.data());
-    if (::regcomp(&find->expr, expr.c_str(), 0) != 0) {
+    int bad;
+    {
+        ByteLocale bytes;
+        bad = ::regcomp(&find->expr, expr.c_str(), 0);
+    }
+    if (bad != 0) {
         close_search(find);
         errno = EINVAL;
         return EINVAL;
     }
     find->compiled = true;
+    // "^.*$" matches every name (a dot matches any byte, newlines too), so
+    // the expression need not be run for it.
+    find->match_all = name.find_first_not_of('*') == std::string::npos;
     return Find2(find);
 }
 
@@ -105,6 +135,7 @@ int Find2(ZtioFind* find) {
     }
     std::size_t dlen = std::strlen(find->dir_path);
     bool root = std::strcmp(find->dir_path, "/") == 0;
+    ByteLocale bytes;
     for (;;) {
         errno = 0;
         struct dirent* ent = ::readdir(find->dir);
@@ -114,7 +145,7 @@ int Find2(ZtioFind* find) {
             errno = err;
             return err ? err : ENOENT;
         }
-        if (::regexec(&find->expr, ent->d_name, 0, nullptr, 0) != 0) continue;
+        if (!find->match_all && ::regexec(&find->expr, ent->d_name, 0, nullptr, 0) != 0) continue;
         std::size_t nlen = std::strlen(ent->d_name);
         std::size_t total = dlen + (root ? 0 : 1) + nlen;
         if (total > ZTIO_PATH_MAX) {
@@ -126,9 +157,14 @@ int Find2(ZtioFind* find) {
         std::memcpy(w, find->dir_path, dlen);
         if (!root) w[at++] = '/';
         std::memcpy(w + at, ent->d_name, nlen + 1);
-        if (wstat(w, &find->status) != 0) {
+        // The status is asked for relative to the open directory: the same
+        // entry as the work path names, without walking the path again.
+        int dfd = ::dirfd(find->dir);
+        if (wfstatat(dfd, ent->d_name, &find->status, 0) != 0) {
             // a symbolic link that leads nowhere is answered as the link
-            if ((errno != ENOENT && errno != ELOOP) || wlstat(w, &find->status) != 0) return errno;
+            if ((errno != ENOENT && errno != ELOOP) ||
+                wfstatat(dfd, ent->d_name, &find->status, AT_SYMLINK_NOFOLLOW) != 0)
+                return errno;
         }
         if (S_ISDIR(find->status.st_mode) && !(find->kind & ZTIO_FIND_DIRS)) continue;
         std::memcpy(find->entry_name, ent->d_name, nlen + 1);
@@ -163,7 +199,7 @@ ZtioResult answer(ZtioFind* find, const char* dir, char* out_path, std::uint8_t*
     ZtioResult r = ZtioPathJoin_(out_path, &cursor, find->entry_name);
     *cursor = '\0';
     if (r) return r;
-    if (out_attr) *out_attr = ZtioAttributeOf_(find->work_path, &find->status);
+    if (out_attr) *out_attr = ZtioAttributeAt_(::dirfd(find->dir), find->entry_name, &find->status);
     return ZTIO_OK;
 }
 

@@ -24,6 +24,7 @@ struct ZtioFind {
     char work_path[ZTIO_PATH_MAX + 1] = {};
     regex_t expr{};
     bool compiled = false;
+    bool match_all = false;  // the pattern is stars alone: every name matches
     char dir_path[ZTIO_PATH_MAX + 1] = {};
     DIR* dir = nullptr;
 

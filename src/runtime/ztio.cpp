@@ -141,7 +141,9 @@ ZtioResult position(int fd, std::uint32_t offset, int whence) {
         return ZTIO_OK;
     }
     if (::lseek(fd, 0, whence) < 0) return ZTIO_ERR_BADF;
-    std::uint32_t done = 0;
+    // The distance covered is counted in 64 bits: in 32 it would wrap on
+    // the way to 0xFFFFFFFF and never arrive.
+    std::uint64_t done = 0;
     while (done + kStep < offset) {
         if (::lseek(fd, static_cast<off_t>(kStep), SEEK_CUR) < 0) return ZTIO_ERR_FAIL;
         done += kStep;
@@ -215,20 +217,25 @@ ZtioResult ZtioWrite(ZtioFile* file, int whence, std::uint32_t offset, std::uint
     return ZTIO_OK;
 }
 
+namespace {
+// A position answered to the caller: one past 32 bits is a failure, never
+// a smaller offset that a later read or write would take at its word.
+ZtioResult answer_position(off_t r, std::uint32_t* pos) {
+    if (r < 0) return MapUnixError_(errno);
+    if (r > static_cast<off_t>(0xFFFFFFFFu)) return ZTIO_ERR_FAIL;
+    if (pos) *pos = static_cast<std::uint32_t>(r);
+    return ZTIO_OK;
+}
+}  // namespace
+
 ZtioResult ZtioSeek(ZtioFile* file, std::int32_t offset, int whence, std::uint32_t* newpos) {
     if (!file) return ZTIO_ERR_NOENT;
-    off_t r = ::lseek(file->descriptor, offset, whence);
-    if (r < 0) return MapUnixError_(errno);
-    if (newpos) *newpos = static_cast<std::uint32_t>(r);
-    return ZTIO_OK;
+    return answer_position(::lseek(file->descriptor, offset, whence), newpos);
 }
 
 ZtioResult ZtioTell(ZtioFile* file, std::uint32_t* pos) {
     if (!file) return ZTIO_ERR_NOENT;
-    off_t r = ::lseek(file->descriptor, 0, SEEK_CUR);
-    if (r < 0) return MapUnixError_(errno);
-    if (pos) *pos = static_cast<std::uint32_t>(r);
-    return ZTIO_OK;
+    return answer_position(::lseek(file->descriptor, 0, SEEK_CUR), pos);
 }
 
 std::int64_t unix_filelength(int descriptor) {
@@ -246,6 +253,9 @@ ZtioResult ZtioSize(ZtioFile* file, std::uint32_t* length) {
     errno = 0;
     std::int64_t n = unix_filelength(file->descriptor);
     if (n < 0) return errno ? MapUnixError_(errno) : ZTIO_ERR_FAIL;
+    // Lengths are 32-bit: a larger file is refused rather than measured
+    // short (a copy would otherwise stop early and call that success).
+    if (n > static_cast<std::int64_t>(0xFFFFFFFFu)) return ZTIO_ERR_FAIL;
     if (length) *length = static_cast<std::uint32_t>(n);
     return ZTIO_OK;
 }
@@ -274,18 +284,54 @@ ZtioResult ZtioFlush(ZtioFile* file) {
 // ---------------------------------------------------------------------------
 // Whole files
 
+void* ZtioCopyBuffer_(std::uint32_t length, std::uint32_t* size, void* (*alloc)(std::uint32_t)) {
+    std::uint32_t b = length < ZTIO_COPY_CHUNK ? length : ZTIO_COPY_CHUNK;
+    for (;;) {
+        if (void* buf = alloc(b)) {
+            *size = b;
+            return buf;
+        }
+        if (b / 2 < 256) return nullptr;
+        b /= 2;
+    }
+}
+
+namespace {
+
+// Bytes the kernel moves in one call of a copy.  No buffer of the
+// program's holds them, so the chunk of a read and a write does not bound
+// it; a megabyte a call keeps a 1 GiB copy as quick as cp's.
+constexpr std::uint32_t kKernelPiece = 0x100000;
+
+// Between two regular files, with the whole range in the source, the
+// kernel moves the bytes itself (file system to file system, as cp does)
+// instead of passing them through the buffer twice.
+bool kernel_copy_fits(int from, int to, std::uint64_t end) {
+    struct stat a, b;
+    return wfstat(from, &a) == 0 && wfstat(to, &b) == 0 && S_ISREG(a.st_mode) &&
+           S_ISREG(b.st_mode) && static_cast<std::uint64_t>(a.st_size) >= end;
+}
+
+// One piece moved by the kernel from and to the current positions: the
+// count, or 0 or -1 when it moved nothing (the positions are then where
+// they were, so the buffer can take over from there).
+ssize_t kernel_piece(int from, int to, std::size_t n) {
+    for (;;) {
+        ssize_t r = ::copy_file_range(from, nullptr, to, nullptr, n, 0);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+}  // namespace
+
 ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_t length,
                            ZtioFile* dst, std::uint32_t dst_offset, std::uint32_t* copied) {
     if (copied) *copied = 0;
     if (length == 0) return ZTIO_OK;
     if (!src || !dst) return ZTIO_ERR_NOENT;
-    std::uint32_t b = length < 0xFF00 ? length : 0xFF00;
-    void* buf = ZtmmAlloc_(b);
-    while (!buf) {
-        if (b / 2 < 256) return ZTIO_ERR_NOMEM;
-        b /= 2;
-        buf = ZtmmAlloc_(b);
-    }
+    std::uint32_t b = 0;
+    void* buf = ZtioCopyBuffer_(length, &b, ZtmmAlloc_);
+    if (!buf) return ZTIO_ERR_NOMEM;
     // Offsets are unsigned, so both are reached the way transfers reach them.
     if (position(src->descriptor, src_offset, SEEK_SET) ||
         position(dst->descriptor, dst_offset, SEEK_SET)) {
@@ -295,7 +341,23 @@ ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_
     ZtioResult result = ZTIO_OK;
     std::uint32_t remaining = length;
     std::uint32_t total = 0;
+    // The kernel's copy only ever moves bytes that the buffer would have
+    // moved: whenever it moves nothing (another kind of file, a file system
+    // that cannot, a failure) the buffer carries on from the same place and
+    // answers as it always does.
+    bool kernel = kernel_copy_fits(src->descriptor, dst->descriptor,
+                                   static_cast<std::uint64_t>(src_offset) + length);
     while (remaining > 0) {
+        if (kernel) {
+            std::uint32_t piece = remaining < kKernelPiece ? remaining : kKernelPiece;
+            ssize_t n = kernel_piece(src->descriptor, dst->descriptor, piece);
+            if (n > 0) {
+                total += static_cast<std::uint32_t>(n);
+                remaining -= static_cast<std::uint32_t>(n);
+                continue;
+            }
+            kernel = false;
+        }
         auto chunk = static_cast<std::uint16_t>(remaining < b ? remaining : b);
         std::uint16_t got = 0;
         if (ZtioRead(src, ZTIO_CURRENT, chunk, buf, &got) != ZTIO_OK) {
@@ -341,9 +403,6 @@ ZtioResult ZtioCopy(const char* src, int src_mode, const char* dst, int dst_mode
     bool have_stat = wfstat(in.descriptor, &ss) == 0;
     std::uint32_t size = 0;
     r = ZtioSize(&in, &size);
-    // Lengths are 32-bit: a larger file is refused rather than cut short.
-    if (r == ZTIO_OK && have_stat && ss.st_size > static_cast<off_t>(0xFFFFFFFFu))
-        r = ZTIO_ERR_TRANSFER;
     if (r == ZTIO_OK) r = ZtioCopyPartial(&in, 0, size, &out, 0, nullptr);
     ZtioClose(&in);
     if (r) {
@@ -401,11 +460,15 @@ ZtioResult ZtioExist(const char* path) {
     return ZTIO_OK;
 }
 
-std::uint8_t ZtioAttributeOf_(const char* path, const struct stat* st) {
+std::uint8_t ZtioAttributeAt_(int directory, const char* name, const struct stat* st) {
     if (S_ISDIR(st->st_mode)) return ZTIO_ATTR_DIR;
-    if (::access(path, R_OK | W_OK) == 0) return ZTIO_ATTR_RW;
-    if (::access(path, R_OK) == 0) return ZTIO_ATTR_RO;
+    if (::faccessat(directory, name, R_OK | W_OK, 0) == 0) return ZTIO_ATTR_RW;
+    if (::faccessat(directory, name, R_OK, 0) == 0) return ZTIO_ATTR_RO;
     return 0;
+}
+
+std::uint8_t ZtioAttributeOf_(const char* path, const struct stat* st) {
+    return ZtioAttributeAt_(AT_FDCWD, path, st);
 }
 
 ZtioResult ZtioGetAttribute(const char* path, std::uint8_t* attribute) {
@@ -525,7 +588,7 @@ ZtioResult ZtioExtractName(const ZtioFile* file, const char* path, char* out) {
     std::size_t end = pos;
     while (pos > 0 && s[pos - 1] != '/' && s[pos - 1] != ':') --pos;
     std::size_t n = end - pos;
-    if (n > ZTIO_PATH_MAX) n = ZTIO_PATH_MAX;
+    if (n > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;  // never a name cut short
     std::memmove(out, s + pos, n);
     out[n] = '\0';
     return ZTIO_OK;
@@ -551,6 +614,13 @@ void ZtioUniqueName_(const char* ext, char first, char* out) {
     out[n] = '\0';
 }
 
+namespace {
+// Length of the names ZtioUniqueName_ makes with this extension.
+std::size_t unique_name_length(const char* ext) {
+    return ext ? 9 + strnlen(ext, 3) : 8;
+}
+}  // namespace
+
 ZtioResult ZtioCreateUnique_(const char* path, int mode, std::uint16_t value3, void* value1,
                              void*) {
     return ZtioCreate_(path, mode, value3, static_cast<ZtioFile*>(value1));
@@ -568,7 +638,7 @@ ZtioResult ZtioPath31CreatePrim(char* dir_buffer, const char* ext, int mode, voi
         dir_buffer[len++] = '/';
     }
     dir_buffer[len] = '\0';
-    if (len + 12 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
+    if (len + unique_name_length(ext) > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
     for (int i = 0; i < 10; ++i) {
         ZtioUniqueName_(ext, first, dir_buffer + len);
         if (create(dir_buffer, mode | O_CREAT | O_EXCL, value3, value1, value2) == ZTIO_OK)
@@ -584,7 +654,7 @@ ZtioResult ZtioRename31Unique_(const char* from, char* buffer, const char* ext, 
     if (!into_dir) {
         const char* slash = std::strrchr(from, '/');
         len = slash ? static_cast<std::size_t>(slash - from) + 1 : 0;
-        if (len + 12 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
+        if (len + unique_name_length(ext) > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
         std::memmove(buffer, from, len);
     } else {
         len = std::strlen(buffer);
@@ -592,7 +662,7 @@ ZtioResult ZtioRename31Unique_(const char* from, char* buffer, const char* ext, 
             if (len + 1 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
             buffer[len++] = '/';
         }
-        if (len + 12 > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
+        if (len + unique_name_length(ext) > ZTIO_PATH_MAX) return ZTIO_ERR_PATH_LONG;
     }
     buffer[len] = '\0';
     ZtioResult last = ZTIO_OK;

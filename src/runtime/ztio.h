@@ -103,17 +103,30 @@ ZtioResult ZtioRead(ZtioFile* file, std::uint32_t offset, std::uint16_t size, vo
                     std::uint16_t* count);
 ZtioResult ZtioWrite(ZtioFile* file, int whence, std::uint32_t offset, std::uint16_t size,
                      const void* data, std::uint16_t* count);
+// Positions and lengths are 32-bit: one that does not fit is answered as a
+// failure (0x80000200), never cut.
 ZtioResult ZtioSeek(ZtioFile* file, std::int32_t offset, int whence, std::uint32_t* newpos);
 ZtioResult ZtioTell(ZtioFile* file, std::uint32_t* pos);
 ZtioResult ZtioSize(ZtioFile* file, std::uint32_t* length);
+// 0x8000020D when the file is shorter than length (nothing cut); the
+// position is left at length either way.
 ZtioResult ZtioTruncate(ZtioFile* file, std::uint32_t length);
 ZtioResult ZtioFlush(ZtioFile* file);
 // Size from fstat, or -1 (also for a descriptor that cannot seek).
 std::int64_t unix_filelength(int descriptor);
 
-// Whole files.
+// Whole files.  Copies move at most ZTIO_COPY_CHUNK bytes per read and write;
+// between regular files the kernel moves the bytes without the buffer.
+inline constexpr std::uint32_t ZTIO_COPY_CHUNK = 0xFF00;
+// The buffer of a copy of length bytes: the length when below a chunk,
+// else a chunk; while alloc refuses, half as much as long as that stays 256
+// bytes or more.  Leaves the size got in *size; none when nothing was had.
+void* ZtioCopyBuffer_(std::uint32_t length, std::uint32_t* size, void* (*alloc)(std::uint32_t));
 ZtioResult ZtioCopyPartial(ZtioFile* src, std::uint32_t src_offset, std::uint32_t length,
                            ZtioFile* dst, std::uint32_t dst_offset, std::uint32_t* copied);
+// The source is opened before the destination, so a source that cannot
+// be read leaves an existing destination as it was; a file is never copied
+// onto itself (0x80000203).
 ZtioResult ZtioCopy(const char* src, int src_mode, const char* dst, int dst_mode);
 ZtioResult ZtioMove(const char* from, const char* to);
 ZtioResult ZtioDelete(const char* path);
@@ -121,8 +134,10 @@ ZtioResult ZtioDirCreate(const char* path);
 ZtioResult ZtioDirRemove(const char* path);
 ZtioResult ZtioExist(const char* path);
 ZtioResult ZtioGetAttribute(const char* path, std::uint8_t* attribute);
-// The attribute byte for a status already at hand.
+// The attribute byte for a status already at hand; the second form takes
+// a name relative to an open directory.
 std::uint8_t ZtioAttributeOf_(const char* path, const struct stat* st);
+std::uint8_t ZtioAttributeAt_(int directory, const char* name, const struct stat* st);
 ZtioResult ZtioGetFileGMT(const char* path, const ZtdZone* zone, std::uint32_t* secs);
 ZtioResult ZtioSetFileGMT(const char* path, const ZtdZone* zone, std::uint32_t secs);
 

@@ -59,36 +59,44 @@ char** getpathtbl() {
 // ---------------------------------------------------------------------------
 // Environment and users
 
+namespace {
+
+// The whole expansion of source, however long.
+std::string expand_all(const char* source) {
+    std::string out;
+    if (!source) return out;
+    std::size_t i = 0;
+    while (source[i]) {
+        if (source[i] != '$') {
+            out += source[i++];
+            continue;
+        }
+        bool braced = source[i + 1] == '{';
+        std::size_t start = i + (braced ? 2 : 1);
+        std::size_t end = start;
+        if (braced) {
+            // ends at the first "}" not preceded by a backslash
+            while (source[end] && !(source[end] == '}' && source[end - 1] != '\\')) ++end;
+        } else {
+            while (source[end] && source[end] != '/') ++end;
+        }
+        // The name is looked up from a copy, so the source is never written.
+        std::string name(source + start, end - start);
+        if (const char* value = wgetenv(name.c_str())) out += value;
+        i = end;
+        if (braced && source[i] == '}') ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
 char* expand_env(const char* source, char* destination, std::size_t size) {
     if (!destination || size == 0) return destination;
-    std::size_t o = 0;
-    auto put = [&](char c) {
-        if (o + 1 < size) destination[o++] = c;
-    };
-    if (source) {
-        std::size_t i = 0;
-        while (source[i] && o + 1 < size) {
-            if (source[i] != '$') {
-                put(source[i++]);
-                continue;
-            }
-            bool braced = source[i + 1] == '{';
-            std::size_t start = i + (braced ? 2 : 1);
-            std::size_t end = start;
-            if (braced) {
-                // ends at the first "}" not preceded by a backslash
-                while (source[end] && !(source[end] == '}' && source[end - 1] != '\\')) ++end;
-            } else {
-                while (source[end] && source[end] != '/') ++end;
-            }
-            std::string name(source + start, end - start);
-            if (const char* value = wgetenv(name.c_str()))
-                for (const char* v = value; *v && o + 1 < size; ++v) put(*v);
-            i = end;
-            if (braced && source[i] == '}') ++i;
-        }
-    }
-    destination[o] = '\0';
+    std::string e = expand_all(source);
+    std::size_t n = e.size() < size - 1 ? e.size() : size - 1;
+    std::memcpy(destination, e.data(), n);
+    destination[n] = '\0';
     return destination;
 }
 
@@ -161,8 +169,13 @@ namespace {
 
 constexpr std::size_t kWork = 1024;
 
-// The normaliser's walk over the absolute path.
-std::string normalise(const std::string& p) {
+// The normaliser's walk over the absolute path.  Characters below 0x20
+// are dropped before the walk, so that none can hide a step of one or two
+// dots from it ("/.\x01." would otherwise come out as "/..").
+std::string normalise(const std::string& raw) {
+    std::string p;
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) >= 0x20) p += c;
     std::string r;
     const std::size_t n = p.size();
     auto at = [&](std::size_t i) { return i < n ? p[i] : '\0'; };
@@ -196,7 +209,7 @@ std::string normalise(const std::string& p) {
             ++i;
             continue;
         }
-        if (static_cast<unsigned char>(c) >= 0x20) r += c;
+        r += c;
         ++i;
     }
     // "/." and the like leave the root, not an empty path.
@@ -208,9 +221,10 @@ std::string normalise(const std::string& p) {
 
 ZtioResult gpath(const char* path, char* out, ...) {
     if (!path || !out) return ZT_ERR_UNUSABLE;
-    char e_buf[kWork];
-    expand_env(path, e_buf, sizeof e_buf);
-    const std::string e = e_buf;
+    // The expanded path has to fit the work buffer whole: a path cut short
+    // could name another file that exists.
+    const std::string e = expand_all(path);
+    if (e.size() > kWork - 1) return ZT_ERR_TOO_LONG;
 
     std::string p;
     if (!e.empty() && e[0] == '/') {
@@ -250,7 +264,9 @@ ZtioResult gpath(const char* path, char* out, ...) {
         if (::access(r.empty() ? "/" : r.c_str(), F_OK) == 0) break;
         int err = errno;
         if (err == EPERM || err == EACCES || err == EFAULT) return ZT_ERR_PERM;
-        if ((err == ENOENT || err == ENOTDIR) && !was_cut) {
+        // A last component too long for the system is a new name too, so
+        // that it is answered as one (longer than 255 characters).
+        if ((err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG) && !was_cut) {
             std::size_t last = r.rfind('/');
             if (last == std::string::npos) return ZT_ERR_UNUSABLE;
             cut = r.substr(last);

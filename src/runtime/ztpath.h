@@ -65,7 +65,8 @@ char** getpathtbl();
 // Normalise path into out (ZT_GPATH_MAX + 1 bytes): variables expanded,
 // tilde resolved, made absolute, "." and ".." steps and doubled slashes
 // removed, tried against the file system.  0 or a general code; out is
-// untouched on failure.  Later arguments are not used.
+// untouched on failure.  Later arguments are not used.  A path whose
+// expansion passes 1023 characters is refused with ZT_ERR_TOO_LONG.
 ZtioResult gpath(const char* path, char* out, ...);
 
 // Copy source into destination (size bytes) with $NAME and ${NAME}

@@ -6,40 +6,17 @@ usage: e2e_pakx.py BINDIR
 import os
 import random
 import shutil
-import stat
-import subprocess
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.dirname(here)]
 from pfixture import archive, member  # noqa: E402
+from toolrun import check, main, read, run, write  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 PAKX = os.path.join(BIN, "pakx")
 PAKC = os.path.join(BIN, "pakc")
 BELL = "\a"
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def run(*args, cwd=None):
-    p = subprocess.run(list(args), capture_output=True, cwd=cwd, timeout=120)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def files(d, skip=("arc",)):
@@ -194,6 +171,11 @@ def t_outputs(d):
     rc, out, err = run(PAKX, "arc", "-r", "a", "/dev/full", "b", "bb", cwd=d)
     check((rc, err) == (1, "Error writing /dev/full\n") and read(os.path.join(d, "bb")) == b"bravo",
           "full disk: %r %r" % (rc, err))
+    # A regular file that cannot grow: reported, the part written stays.
+    write(os.path.join(d, "arc3"), archive(("big", b"B" * 10000), ("small", b"s")))
+    rc, out, err = run(PAKX, "arc3", cwd=d, fsize=4096)
+    check((rc, err) == (1, "Error writing big\n") and read(os.path.join(d, "big")) == b"B" * 4096
+          and read(os.path.join(d, "small")) == b"s", "file size limit: %r %r" % (rc, err))
     # A missing member whose output is a device does not remove the device.
     rc, out, err = run(PAKX, "arc", "-r", "nope", "/dev/null", cwd=d)
     check(rc == 99 and os.path.exists("/dev/null"), "device output of a missing member")
@@ -243,22 +225,5 @@ def t_pakc_round_trip(d):
     check(rc == 1 and err.startswith("usage: "), "pakc usage")
 
 
-def main():
-    tests = [v for k, v in sorted(globals().items()) if k.startswith("t_")]
-    for t in tests:
-        d = tempfile.mkdtemp(prefix="zt-e2e-")
-        try:
-            t(d)
-        except Exception as e:
-            check(False, "%s raised %r" % (t.__name__, e))
-        finally:
-            shutil.rmtree(d, ignore_errors=True)
-    # Devices named as outputs must still be devices.
-    for dev in ("/dev/null", "/dev/full"):
-        check(stat.S_ISCHR(os.stat(dev).st_mode), "%s is no longer a device" % dev)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(globals()))

@@ -6,49 +6,19 @@ usage: e2e_ztdecompress.py BINDIR
 import os
 import random
 import shutil
+import signal
 import stat
 import subprocess
 import sys
-import tempfile
-import threading
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.dirname(here)]
+from toolrun import check, main, mode, read, run, wait_for, write  # noqa: E402
 from zfixture import PREFIX, Lit, Ref, decode, header, stream  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 DEC = os.path.join(BIN, "ztdecompress")
 COMP = os.path.join(BIN, "ztcompress")
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def run(*args, cwd=None, user=None):
-    cmd = list(args)
-    if user is not None:
-        cmd = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + cmd
-    p = subprocess.run(cmd, capture_output=True, cwd=cwd, timeout=120)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def write(path, data, mode=0o644):
-    with open(path, "wb") as f:
-        f.write(data)
-    os.chmod(path, mode)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def mode(path):
-    return stat.S_IMODE(os.stat(path).st_mode)
 
 
 def text_like(n, seed):
@@ -218,21 +188,24 @@ def t_modes_as_owner(d):
     os.mkfifo(fifo)
     os.chmod(fifo, 0o666)
     os.chmod(z, 0o020)
-    p = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                          DEC, "in.z", fifo], cwd=d, stdout=subprocess.PIPE)
-    seen = None
-    for _ in range(200):
-        time.sleep(0.01)
-        if mode(z) != 0o020:
-            seen = mode(z)
-            break
+    owner = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    p = subprocess.Popen(owner + [DEC, "in.z", fifo], cwd=d, stdout=subprocess.PIPE)
+    seen = wait_for(lambda: mode(z) if mode(z) != 0o020 else None)
     with open(fifo, "rb") as f:
         got = f.read()
-    p.wait(timeout=30)
+    p.wait(timeout=60)
     check(seen == 0o420, "input during the run: %r" % (oct(seen) if seen is not None else None))
     check(p.returncode == 0 and got == b"owner cannot read this " * 50, "decoding into a fifo")
     check(mode(z) == 0o020 and stat.S_ISFIFO(os.stat(fifo).st_mode) and mode(fifo) == 0o666,
           "bits after the fifo run")
+    # Killed while it waits for a reader: the input still gets its own bits back.
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        p = subprocess.Popen(owner + [DEC, "in.z", fifo], cwd=d, stdout=subprocess.PIPE)
+        seen = wait_for(lambda: mode(z) if mode(z) != 0o020 else None)
+        p.send_signal(sig)
+        p.wait(timeout=60)
+        check(seen == 0o420 and p.returncode == -sig and mode(z) == 0o020,
+              "bits after %s: %r %r %o" % (sig.name, seen, p.returncode, mode(z)))
 
 
 def t_failures(d):
@@ -247,6 +220,18 @@ def t_failures(d):
         check((rc, out) == (1, "Couldn't open the file: nodir/out\n"), "unopenable output: %r %r" % (rc, out))
     rc, out, _ = run(COMP, "-s", "in.z", "/dev/full", cwd=d)
     check((rc, out) == (1, ""), "silent ztcompress")
+    # A regular output that cannot grow: the partial expansion stays (it is
+    # what could be written), a partial compressed file does not.
+    rc, out, _ = run(DEC, "in.z", "part", cwd=d, fsize=100000)
+    got = read(os.path.join(d, "part"))
+    check((rc, out) == (1, "\nDecompression of file: in.z was NOT SUCCESSFUL\n")
+          and len(got) == 100000 and text_like(300000, 9).startswith(got),
+          "decompressing onto a full disk: %r %r %r" % (rc, out, len(got)))
+    check(mode(os.path.join(d, "in.z")) == 0o640, "full disk keeps input bits")
+    rc, out, _ = run(COMP, "plain", "part.z", cwd=d, fsize=20000)
+    check((rc, out) == (1, "\nCompression of file: plain was NOT SUCCESSFUL\n")
+          and not os.path.exists(os.path.join(d, "part.z")),
+          "compressing onto a full disk: %r %r" % (rc, out))
     # Output naming the input itself, directly or through links: refused, input intact.
     z = read(os.path.join(d, "in.z"))
     os.symlink("in.z", os.path.join(d, "sym"))
@@ -282,22 +267,5 @@ def t_silent_ok(d):
     check(rc == 0 and read(os.path.join(d, "-s")) == b"hello hello hello hello\n", "-s as output name")
 
 
-def main():
-    tests = [v for k, v in sorted(globals().items()) if k.startswith("t_")]
-    for t in tests:
-        d = tempfile.mkdtemp(prefix="zt-e2e-")
-        try:
-            t(d)
-        except Exception as e:  # a crash of the harness is a failure too
-            check(False, "%s raised %r" % (t.__name__, e))
-        finally:
-            shutil.rmtree(d, ignore_errors=True)
-    # Devices named as outputs must still be devices.
-    for dev in ("/dev/null", "/dev/full"):
-        check(stat.S_ISCHR(os.stat(dev).st_mode), "%s is no longer a device" % dev)
-    print("%d failure(s)" % len(failures))
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(globals()))

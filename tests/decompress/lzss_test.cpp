@@ -191,10 +191,18 @@ TEST(LzssEncoder, PiecesDoNotChangeTheResult) {
 }
 
 TEST(LzssEncoder, RefusedWriteIsAFailure) {
-    Bytes data = random_bytes(2'000'000, 9);
-    VecSink sink;
-    sink.refuse_after = 10;
-    lzss::Encoder enc(sink);
-    bool ok = enc.feed(data.data(), data.size()) && enc.finish();
-    EXPECT_FALSE(ok);
+    // Refused on the first flush of a long input, at the very end of a
+    // short one, and in the middle.
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {2'000'000, 10}, {100, 0}, {3'000'000, 1'000'000}};
+    for (auto [size, refuse_after] : cases) {
+        Bytes data = random_bytes(size, 9);
+        VecSink sink;
+        sink.refuse_after = refuse_after;
+        lzss::Encoder enc(sink);
+        bool ok = enc.feed(data.data(), data.size()) && enc.finish();
+        EXPECT_FALSE(ok) << size;
+        EXPECT_FALSE(enc.finish()) << size;
+        EXPECT_LE(sink.data.size(), refuse_after);
+    }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "runtime/rt_proc.h"
 #include "runtime/rt_tmp.h"
 
 TEST(WStat, StatusCallsAnswerZeroOrMinusOne) {
@@ -44,6 +45,13 @@ TEST(WUnlink, AnswersOldStyleNumbers) {
 TEST(WIds, EffectiveIdsAreCutTo16Bits) {
     EXPECT_EQ(wgeteuid(), static_cast<std::uint16_t>(::geteuid()));
     EXPECT_EQ(wgetegid(), static_cast<std::uint16_t>(::getegid()));
+    if (::geteuid() == 0) {
+        std::uint32_t ids = in_child([] {
+            if (::setegid(70001) != 0 || ::seteuid(70000) != 0) return 0u;
+            return static_cast<std::uint32_t>(wgeteuid()) << 16 | wgetegid();
+        });
+        EXPECT_EQ(ids, 4464u << 16 | 4465u);
+    }
     EXPECT_GT(wtime(), 1700000000);
     EXPECT_STREQ(wgetenv("ZT_SURELY_UNSET_VARIABLE"), nullptr);
     EXPECT_EQ(WEXITSTATUS(wsystem("exit 3")), 3);
@@ -53,7 +61,7 @@ namespace {
 std::map<std::uint32_t, int> g_asked;
 bool fake_lookup(std::uint32_t uid, char* name) {
     ++g_asked[uid];
-    if (uid == 999999) return false;
+    if (uid == 999999 || uid == WUserCache::kNoEntry) return false;
     std::snprintf(name, WUserCache::kNameSize, "user%u", static_cast<unsigned>(uid));
     return true;
 }
@@ -77,6 +85,10 @@ TEST(WGetUsr, CachesFifteenNamesOldestOutFirst) {
 
     std::strcpy(name, "keep");
     EXPECT_EQ(cache.get(999999, name), 1);
+    EXPECT_STREQ(name, "keep");
+    // -1 marks the empty entries; it is no user's name.
+    WUserCache fresh(fake_lookup);
+    EXPECT_EQ(fresh.get(WUserCache::kNoEntry, name), 1);
     EXPECT_STREQ(name, "keep");
 }
 

@@ -1,9 +1,14 @@
 #include "runtime/ztio.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -88,7 +93,21 @@ TEST(ZtioOpen, ModesAndTheNameBlock) {
     ZtioClose(&f);
     EXPECT_EQ(slurp(p), "");
 
-    // A name far longer than any fixed field, and a path of just a name.
+    // Creating modes count as must_exist 0, which opens read-write.
+    struct {
+        int mode;
+        std::uint8_t must_exist;
+    } creating[] = {
+        {O_WRONLY, 0}, {O_RDONLY | O_CREAT, 1}, {O_WRONLY | O_APPEND, 1}, {O_RDONLY | O_TRUNC, 1}};
+    for (auto& c : creating) {
+        std::string q = t.path("made" + std::to_string(c.mode));
+        ASSERT_EQ(ZtioOpen_(q.c_str(), c.mode, &f, c.must_exist), ZTIO_OK) << c.mode;
+        EXPECT_EQ(::fcntl(f.descriptor, F_GETFL) & O_ACCMODE, O_RDWR) << c.mode;
+        ZtioClose(&f);
+    }
+
+    // A name far longer than any fixed field is held whole; one too long
+    // for a name block is refused before anything is opened.
     std::string deep = t.root();
     while (deep.size() < 3000) deep += "/./.";
     deep += "/long";
@@ -96,6 +115,9 @@ TEST(ZtioOpen, ModesAndTheNameBlock) {
     EXPECT_EQ(std::string(f.name), deep);
     ZtioClose(&f);
     EXPECT_TRUE(exists(t.path("long")));
+    std::string endless = t.root() + std::string(70000, '/') + "x";
+    EXPECT_EQ(ZtioOpen_(endless.c_str(), O_RDWR | O_CREAT, &f, 0), ZTIO_ERR_FAIL);
+    EXPECT_FALSE(exists(t.path("x")));
     EXPECT_EQ(ZtioOpen_(nullptr, O_RDONLY, &f, 1), ZTIO_ERR_NOENT);
     EXPECT_EQ(ZtioOpen_(p.c_str(), O_RDONLY, nullptr, 1), ZTIO_ERR_NOENT);
 }
@@ -208,7 +230,54 @@ TEST(ZtioTransfer, OffsetsBeyondTwoGigabytes) {
     struct stat st;
     ASSERT_EQ(::fstat(f.descriptor, &st), 0);
     EXPECT_EQ(st.st_size, 0xFFFFFFF6LL + 0x80000000LL + 1);
+    // The very last 32-bit offset, reached in three steps.
+    ASSERT_EQ(ZtioWrite(&f, SEEK_SET, 0xFFFFFFFFu, 1, "L", &n), ZTIO_OK);
+    char last = 0;
+    ASSERT_EQ(::pread(f.descriptor, &last, 1, 0xFFFFFFFFLL), 1);
+    EXPECT_EQ(last, 'L');
+    std::uint32_t pos = 0;
+    EXPECT_EQ(ZtioTell(&f, &pos), ZTIO_ERR_FAIL);  // 0x100000000 has no 32-bit offset
     ZtioClose(&f);
+}
+
+TEST(ZtioTransfer, LengthsPastTwoAndFourGigabytes) {
+    TempTree t;
+    std::string p = t.file("sparse");
+    ZtioFile f, g;
+    ASSERT_EQ(ZtioOpen_(p.c_str(), O_RDWR, &f, 1), ZTIO_OK);
+    std::uint16_t n = 0;
+    ASSERT_EQ(ZtioWrite(&f, SEEK_SET, 0x8FFFFFF0u, 16, "0123456789abcdef", &n), ZTIO_OK);
+    std::uint32_t size = 0, pos = 0;
+    EXPECT_EQ(ZtioSize(&f, &size), ZTIO_OK);
+    EXPECT_EQ(size, 0x90000000u);
+
+    // A partial copy between offsets past 2 GiB.
+    ASSERT_EQ(ZtioOpen_(t.path("copy").c_str(), O_RDWR, &g, 0), ZTIO_OK);
+    std::uint32_t copied = 0;
+    EXPECT_EQ(ZtioCopyPartial(&f, 0x8FFFFFF4u, 8, &g, 0x80000001u, &copied), ZTIO_OK);
+    EXPECT_EQ(copied, 8u);
+    char got[8] = {};
+    ASSERT_EQ(::pread(g.descriptor, got, 8, 0x80000001LL), 8);
+    EXPECT_EQ(std::string(got, 8), "456789ab");
+    ZtioClose(&g);
+
+    // Truncation there, and past the end (nothing cut, position set).
+    EXPECT_EQ(ZtioTruncate(&f, 0x8FFFFFF8u), ZTIO_OK);
+    EXPECT_EQ(ZtioTell(&f, &pos), ZTIO_OK);
+    EXPECT_EQ(pos, 0x8FFFFFF8u);
+    EXPECT_EQ(ZtioTruncate(&f, 0xA0000000u), ZTIO_ERR_TRUNC_PAST);
+    EXPECT_EQ(ZtioSize(&f, &size), ZTIO_OK);
+    EXPECT_EQ(size, 0x8FFFFFF8u);
+    EXPECT_EQ(ZtioTell(&f, &pos), ZTIO_OK);
+    EXPECT_EQ(pos, 0xA0000000u);
+
+    // A file past 4 GiB has no 32-bit length: it is neither measured short
+    // nor copied short.
+    ASSERT_EQ(::ftruncate(f.descriptor, 0x100000010LL), 0);
+    EXPECT_EQ(ZtioSize(&f, &size), ZTIO_ERR_FAIL);
+    ZtioClose(&f);
+    EXPECT_EQ(ZtioCopy(p.c_str(), O_RDONLY, t.path("huge").c_str(), O_RDWR), ZTIO_ERR_FAIL);
+    EXPECT_FALSE(exists(t.path("huge")));
 }
 
 TEST(ZtioTransfer, Truncate) {
@@ -230,6 +299,33 @@ TEST(ZtioTransfer, Truncate) {
     EXPECT_NE(ZtioTruncate(&f, 2), ZTIO_OK);  // a read-only descriptor cannot be cut
     EXPECT_EQ(slurp(p), "0123");
     ZtioClose(&f);
+}
+
+TEST(ZtioCopy, BufferShrinksWhenMemoryIsShort) {
+    static std::uint32_t limit;
+    auto alloc = [](std::uint32_t n) -> void* { return n <= limit ? ZtmmAlloc_(n) : nullptr; };
+    struct {
+        std::uint32_t length, limit, want;  // want 0: refused
+    } cases[] = {
+        {0x20000, 0xFFFB, 0xFF00},
+        {0xFF00, 0xFFFB, 0xFF00},
+        {100, 0xFFFB, 100},
+        {0x20000, 0x4000, 0x3FC0},
+        {0x20000, 510, 510},
+        {0x20000, 509, 0},
+        {300, 299, 0},
+        {600, 300, 300},
+    };
+    for (auto& c : cases) {
+        limit = c.limit;
+        std::uint32_t size = 0;
+        void* buf = ZtioCopyBuffer_(c.length, &size, alloc);
+        EXPECT_EQ(buf != nullptr, c.want != 0) << c.length << " " << c.limit;
+        if (buf) {
+            EXPECT_EQ(size, c.want) << c.length << " " << c.limit;
+        }
+        ZtmmFree_(buf);
+    }
 }
 
 TEST(ZtioCopy, PartialCopies) {
@@ -434,6 +530,9 @@ TEST(ZtioPaths, ReduceAndExtract) {
     }
     EXPECT_EQ(ZtioPathReduce("x/y", dir, nullptr), ZTIO_OK);
     EXPECT_STREQ(dir, "x");
+    std::string huge = "d/" + std::string(1100, 'n');
+    EXPECT_EQ(ZtioPathReduce(huge.c_str(), dir, name), ZTIO_ERR_PATH_LONG);
+    EXPECT_EQ(ZtioExtractName(nullptr, huge.c_str(), name), ZTIO_ERR_PATH_LONG);
     EXPECT_EQ(ZtioPathReduce("", dir, name), ZTIO_ERR_EMPTY_PATH);
     EXPECT_EQ(ZtioPathReduce(nullptr, dir, name), ZTIO_ERR_FAIL);
     EXPECT_EQ(ZtioPathReduce("a", nullptr, name), ZTIO_ERR_FAIL);
@@ -508,6 +607,15 @@ TEST(ZtioUnique, CreateAndRename) {
     EXPECT_EQ(calls, 10);
     EXPECT_EQ(ZtioPath31CreatePrim(nullptr, nullptr, 0, nullptr, 0, nullptr, 0, refuse),
               ZTIO_ERR_NOENT);
+    // No room left in a path buffer for a name.
+    std::string full = "/" + std::string(ZTIO_PATH_MAX - 12, 'd');
+    std::snprintf(buf, sizeof buf, "%s", full.c_str());
+    calls = 0;
+    EXPECT_EQ(ZtioPath31CreatePrim(buf, "tmp", 0, &calls, 0, nullptr, 0, refuse),
+              ZTIO_ERR_PATH_LONG);
+    EXPECT_EQ(calls, 0);
+    std::snprintf(buf, sizeof buf, "%s", full.c_str());
+    EXPECT_EQ(ZtioRename31Unique_("a", buf, "tmp", 0, 1), ZTIO_ERR_PATH_LONG);
 
     std::string from = t.file("sub/old", "data");
     ZtioGlobalState().unique_stamp = 0xB0000000;
@@ -565,4 +673,150 @@ TEST(ZtioLock, RecordLockAgainstAnotherProcess) {
     EXPECT_EQ(ZtioGlobalState().file_locking_off, 1);
     ZtioEnableFileLocking();
     EXPECT_EQ(ZtioGlobalState().file_locking_off, 0);
+}
+
+namespace {
+// A signal whose handler tells the test that it ran; installed without
+// SA_RESTART, so a blocked read or write fails with EINTR.
+int g_told = -1;
+void on_usr1(int) {
+    char c = 's';
+    if (::write(g_told, &c, 1) != 1) ::_exit(3);
+}
+
+// Waits until process pid is blocked in the system call nr.
+bool blocked_in(pid_t pid, long nr) {
+    std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int i = 0; i < 20000; ++i) {
+        std::string s = slurp(path);
+        // "running" while on a processor, else the call's number first
+        if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) &&
+            std::strtol(s.c_str(), nullptr, 10) == nr)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// Waits up to ten seconds for fd to have something to read.
+bool readable(int fd) {
+    struct pollfd p = {fd, POLLIN, 0};
+    return ::poll(&p, 1, 10000) == 1;
+}
+
+// What a transfer in the child answered.
+struct Outcome {
+    ZtioResult r = 0xDEADDEAD;
+    std::uint16_t count = 0;
+    char data[16] = {};
+};
+
+// Runs fn in a child process that is interrupted once with a signal as
+// soon as it is blocked in the system call nr; then after_signal runs here
+// (it answers whether it saw what it should).  Answers fn's outcome.
+template <class F, class G>
+Outcome interrupted(long nr, F fn, G after_signal) {
+    int told[2], result[2];
+    if (::pipe(told) != 0 || ::pipe(result) != 0) std::abort();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(60);  // a transfer that went wrong must not leave it waiting
+        struct sigaction sa {};
+        sa.sa_handler = on_usr1;
+        ::sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGUSR1, &sa, nullptr);
+        g_told = told[1];
+        Outcome o = fn();
+        ::_exit(::write(result[1], &o, sizeof o) == sizeof o ? 0 : 1);
+    }
+    char c;
+    bool signalled = blocked_in(pid, nr) && ::kill(pid, SIGUSR1) == 0 && readable(told[0]) &&
+                     ::read(told[0], &c, 1) == 1;
+    EXPECT_TRUE(signalled);
+    if (signalled) {
+        EXPECT_TRUE(after_signal());
+    }
+    Outcome o;
+    if (!readable(result[0]) || ::read(result[0], &o, sizeof o) != sizeof o) ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    for (int fd : {told[0], told[1], result[0], result[1]}) ::close(fd);
+    return o;
+}
+}  // namespace
+
+TEST(ZtioTransfer, InterruptedTransfersAreRestarted) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ZtioFile rd, wr;
+    rd.descriptor = fds[0];
+    wr.descriptor = fds[1];
+    Outcome o = interrupted(
+        SYS_read,
+        [&] {
+            Outcome got;
+            got.r = ZtioRead(&rd, ZTIO_CURRENT, 5, got.data, &got.count);
+            return got;
+        },
+        [&] { return ::write(fds[1], "after", 5) == 5; });
+    EXPECT_EQ(o.r, ZTIO_OK);
+    EXPECT_EQ(std::string(o.data, o.count), "after");
+
+    // A write into a full pipe: everything arrives once, in order.
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    std::string fill;
+    char chunk[4096];
+    std::memset(chunk, 'f', sizeof chunk);
+    for (ssize_t w; (w = ::write(fds[1], chunk, sizeof chunk)) > 0;) fill.append(chunk, w);
+    ::fcntl(fds[1], F_SETFL, 0);
+    std::string data(40000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+    o = interrupted(
+        SYS_write,
+        [&] {
+            Outcome put;
+            put.r = ZtioWrite(&wr, SEEK_CUR, 0, 40000, data.data(), &put.count);
+            return put;
+        },
+        [&] {
+            std::string all;
+            char b[8192];
+            while (all.size() < fill.size() + data.size() && readable(fds[0])) {
+                ssize_t got = ::read(fds[0], b, sizeof b);
+                if (got <= 0) break;
+                all.append(b, got);
+            }
+            return all == fill + data;
+        });
+    EXPECT_EQ(o.r, ZTIO_OK);
+    EXPECT_EQ(o.count, 40000);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(ZtioFiles, NamesWithEveryByteValue) {
+    TempTree t;
+    TempTree shm("/dev/shm");
+    for (int b = 1; b < 256; ++b) {
+        if (b == '/') continue;
+        std::string name = std::string("n") + static_cast<char>(b) + "x";
+        std::string p = t.path(name), copy = p + ".c", moved = shm.path(name);
+        SCOPED_TRACE(b);
+        ZtioFile f;
+        ASSERT_EQ(ZtioOpen_(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, &f, 0), ZTIO_OK);
+        EXPECT_EQ(std::string(f.name), p);
+        std::uint16_t n = 0;
+        ASSERT_EQ(ZtioWrite(&f, SEEK_SET, 0, 3, name.data(), &n), ZTIO_OK);
+        char out[ZTIO_PATH_MAX + 1];
+        ASSERT_EQ(ZtioExtractName(&f, nullptr, out), ZTIO_OK);
+        EXPECT_EQ(std::string(out), b == ':' ? "x" : name);
+        ZtioClose(&f);
+        EXPECT_EQ(ZtioCopy(p.c_str(), O_RDONLY, copy.c_str(), O_RDWR), ZTIO_OK);
+        EXPECT_EQ(ZtioMove(copy.c_str(), moved.c_str()), ZTIO_OK);
+        EXPECT_EQ(slurp(moved), name);
+        EXPECT_EQ(ZtioExist(p.c_str()), ZTIO_OK);
+        EXPECT_EQ(ZtioDelete(p.c_str()), ZTIO_OK);
+        EXPECT_EQ(ZtioDelete(moved.c_str()), ZTIO_OK);
+        EXPECT_FALSE(exists(p));
+        EXPECT_FALSE(exists(copy));
+    }
 }

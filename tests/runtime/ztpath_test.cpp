@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "runtime/rt_proc.h"
@@ -135,6 +136,7 @@ TEST(PathNormalise, StepsSlashesAndNewNames) {
         {T + "/a/\x01"
              "b\x1f",
          T + "/a/b"},
+        {T + "/a/b/.\x01./c", T + "/a/c"},  // a control character hides no step
         {T + "/a/../../" + T.substr(T.rfind('/') + 1) + "/a", T + "/a"},
         {"/", "/"},
         {"/.", "/"},
@@ -146,7 +148,8 @@ TEST(PathNormalise, StepsSlashesAndNewNames) {
         {T + "/f/new", err(ZT_ERR_UNUSABLE)},
         {T + "/a/" + std::string(255, 'n'), err(ZT_ERR_EMPTY)},  // "/" and 255 characters
         {T + "/a/" + std::string(254, 'n'), err(ZT_ERR_TOO_LONG)},
-        {T + "/a/" + std::string(300, 'n'), err(ZT_ERR_UNUSABLE)},  // the system refuses it
+        {T + "/a/" + std::string(300, 'n'), err(ZT_ERR_EMPTY)},
+        {T + "/" + std::string(300, 'n') + "/a", err(ZT_ERR_UNUSABLE)},  // not the last one
         {"~", err(ZT_ERR_NO_HOME)},
         {"~/a", err(ZT_ERR_NO_HOME)},
         {"~zt-no-such-user/a", err(ZT_ERR_UNUSABLE)},
@@ -194,14 +197,51 @@ TEST(PathNormalise, LengthLimits) {
     ASSERT_EQ(p160.size(), 160u);
     EXPECT_EQ(gp(p160), p160);
     EXPECT_EQ(gp(p161), err(ZT_ERR_TOO_LONG));
-    // Far past every buffer: answered, never overrun.
+    // The expanded path has to fit 1023 characters, even when it comes
+    // down to a short one; past that it is refused, never cut.
+    std::string fits = T + (T.size() % 2 ? "" : "/");
+    while (fits.size() < 1023) fits += "/.";
+    ASSERT_EQ(fits.size(), 1023u);
+    EXPECT_EQ(gp(fits), T);
+    EXPECT_EQ(gp(T + "/" + fits.substr(T.size())), err(ZT_ERR_TOO_LONG));
+    EnvGuard env("ZT_T_LONG", (T + std::string(1100, '/')).c_str());
+    EXPECT_EQ(gp("$ZT_T_LONG"), err(ZT_ERR_TOO_LONG));
+    EXPECT_EQ(gp("/" + std::string(5000, 'z')), err(ZT_ERR_TOO_LONG));
+}
+
+TEST(PathNormalise, NamesWithEveryByteValue) {
+    TempTree tt;
+    std::string T = real(tt.root());
+    for (int b = 1; b < 256; ++b) {
+        if (b == '/') continue;
+        std::string name = std::string("n") + static_cast<char>(b) + "x";
+        tt.file(name);
+        std::string want = T + "/" + name;
+        if (b < 0x20) want = T + "/nx";  // control characters are dropped: a new name
+        if (b == '$') want = T + "/n";   // "$x" is a variable, unset here
+        EXPECT_EQ(gp(T + "/" + name), want) << b;
+    }
+}
+
+TEST(PathNormalise, WorkingDirectoryPastTheLimit) {
+    TempTree tt;
+    std::string T = real(tt.root());
     std::string deep = T;
-    while (deep.size() < 3000) deep += "/.";
-    EXPECT_EQ(gp(deep), T);
-    std::string huge(5000, 'z');
-    ZtioResult r = 0;
-    gp("/" + huge, &r);
-    EXPECT_NE(r, ZT_OK);
+    while (deep.size() < 1100) deep += "/" + std::string(100, 'w');
+    std::filesystem::create_directories(deep);
+    // A child changes into it step by step (no single path that long is
+    // needed) and asks for it.
+    std::uint32_t codes = in_child([&] {
+        if (::chdir(T.c_str()) != 0) return 0u;
+        for (std::size_t at = T.size() + 1; at < deep.size(); at += 101)
+            if (::chdir(deep.substr(at, 100).c_str()) != 0) return 0u;
+        char buf[1024];
+        char out[ZT_GPATH_MAX + 1];
+        return (wgetcwd(buf, sizeof buf) == ZT_ERR_NO_CWD ? 1u : 0u) |
+               (gpath("x", out) == ZT_ERR_NO_CWD ? 2u : 0u) |
+               (gpath((T + "/x").c_str(), out) == ZT_OK ? 4u : 0u);
+    });
+    EXPECT_EQ(codes, 7u);
 }
 
 TEST(PathNormalise, PermissionDenied) {

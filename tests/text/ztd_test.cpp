@@ -273,6 +273,31 @@ TEST(ZtdStepping, ResolveDay) {
     EXPECT_LE(odd.day, 28);
 }
 
+TEST(ZtdStepping, DayAndWeekStepsAgreeWithTheSecondsCount) {
+    // Every day from 1970 to 2105: a step of a day or a week either way,
+    // and adding an amount of days, land where the seconds count does.
+    for (std::uint32_t day = 7; day < 49660; ++day) {
+        ZtdDatim base;
+        ZtdSecs2Date(day * 86400u, &base, nullptr);
+        struct {
+            int step;
+            int days;
+        } steps[] = {{1, 1}, {-1, -1}, {2, 7}, {-2, -7}};
+        for (auto& s : steps) {
+            ZtdDatim d = base, want;
+            ASSERT_EQ(ZtdResolveDay(&d, s.step, 0, nullptr), 0);
+            ZtdSecs2Date((day + s.days) * 86400u, &want, nullptr);
+            ASSERT_EQ(ZtdCmpDate(&d, &want, ZTD_DATE), 0) << day << " step " << s.step;
+            ASSERT_EQ(d.weekday, want.weekday) << day << " step " << s.step;
+        }
+        ZtdDatim amount = D(0, 0, static_cast<int>(day % 40), 0, 0, 0), sum, want;
+        ZtdAddDatim(&base, &amount, &sum, ZTD_DATE);
+        ZtdSecs2Date((day + day % 40) * 86400u, &want, nullptr);
+        ASSERT_EQ(ZtdCmpDate(&sum, &want, ZTD_DATE), 0) << day;
+        ASSERT_EQ(sum.weekday, want.weekday) << day;
+    }
+}
+
 TEST(ZtdStepping, WeekdaySearch) {
     ZtdDatim thu = D(2026, 11, 10);  // Thursday 10 December 2026
     ASSERT_EQ(thu.weekday, 4);
