@@ -139,6 +139,7 @@ ZtioResult open_driver(std::string_view file, std::uint8_t flag, const char* dir
     const BoundedString<64> name(file);
     const char* dirs[2] = {dir1, dir2};
     ZtioResult r = ZTIO_ERR_NOENT;
+    if (name.empty()) return ZtioToGeneral(r);  // no driver (not the directory itself)
     for (int i = (flag & PTR_FLAG_SECOND_DIR) ? 1 : 0; i < 2; ++i) {
         char path[ZTIO_PATH_MAX + 1];
         r = ZtioPathBuild(dirs[i], name.c_str(), nullptr, nullptr, path);
