@@ -16,9 +16,9 @@ inline constexpr std::uint8_t ADMIN_PRODUCT = 1;
 inline constexpr std::uint8_t ADMIN_FILE_TYPE = 1;
 inline constexpr std::size_t ADMIN_RECORD_SIZE = 15;
 inline constexpr std::size_t ADMIN_NAME_SIZE = 10;
-inline constexpr std::uint8_t ADMIN_FLAG_GROUP = 0x01;  // id is a group id
-inline constexpr std::uint8_t ADMIN_FLAG_USER = 0x02;   // id is a user id
-inline constexpr ZtioResult ADMIN_ERR_SHORT = 0x00800049;     // the list not read whole
+inline constexpr std::uint8_t ADMIN_FLAG_GROUP = 0x01;         // id is a group id
+inline constexpr std::uint8_t ADMIN_FLAG_USER = 0x02;          // id is a user id
+inline constexpr ZtioResult ADMIN_ERR_SHORT = 0x00800049;      // the list not read whole
 inline constexpr ZtioResult ADMIN_ERR_NOT_ADMIN = 0x00800030;  // not an administrators file
 
 // The seed of the password.  Frozen: files already written can be opened

@@ -115,7 +115,8 @@ ZtioResult LoadCnvTable(const char* dir, const char* name, CnvTable* table) {
     for (std::uint32_t at = 0; at < size;) {
         const std::uint32_t n = std::min<std::uint32_t>(size - at, 0xFFFF);
         std::uint16_t got = 0;
-        const ZtioResult r = ZtioRead(&f, at, static_cast<std::uint16_t>(n), bytes.data() + at, &got);
+        const ZtioResult r =
+            ZtioRead(&f, at, static_cast<std::uint16_t>(n), bytes.data() + at, &got);
         if (r == ZTIO_ERR_EOF || (r == ZTIO_OK && got != n)) return PTR_ERR_RECORD;
         if (r) return ZtioToGeneral(r);
         at += n;

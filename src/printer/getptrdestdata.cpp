@@ -134,8 +134,8 @@ ZtioResult read_exact(ZtioFile* f, std::uint64_t at, std::uint32_t n, std::uint8
     return ZtioToGeneral(r);
 }
 
-ZtioResult open_driver(std::string_view file, std::uint8_t flag, const char* dir1,
-                       const char* dir2, ZtioFile* f) {
+ZtioResult open_driver(std::string_view file, std::uint8_t flag, const char* dir1, const char* dir2,
+                       ZtioFile* f) {
     const BoundedString<64> name(file);
     const char* dirs[2] = {dir1, dir2};
     ZtioResult r = ZTIO_ERR_NOENT;
@@ -221,8 +221,8 @@ ZtioResult read_legacy_records(const char* dir, const char* name, const PtrSetti
     PfPacketControl pcb;
     std::uint8_t index[50];
     int cancelled = 0;
-    ZtioResult r = pfopen(&enc, &zf, path, &icb, index, sizeof index, O_RDONLY | O_NONBLOCK,
-                          &cancelled);
+    ZtioResult r =
+        pfopen(&enc, &zf, path, &icb, index, sizeof index, O_RDONLY | O_NONBLOCK, &cancelled);
     struct Closer {
         EncFile* enc;
         ZtioFile* zf;
@@ -284,9 +284,9 @@ void fill_entries(int form, const std::uint8_t* recs, std::uint32_t n, const cha
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* rec = recs + std::size_t{i} * L.record_size;
         const std::uint8_t flags = rec[L.flags];
-        const std::string_view driver = text(field(rec, L.record_size, L.driver,
-                                                   form == PTR_FORM_3 ? ptrrec::kDriver.size
-                                                                      : L.kind - L.driver));
+        const std::string_view driver =
+            text(field(rec, L.record_size, L.driver,
+                       form == PTR_FORM_3 ? ptrrec::kDriver.size : L.kind - L.driver));
         PtrDestData e = blank_entry();
         if (form == PTR_FORM_3) {
             ws6_to_native(rec + L.name, e.printer);
@@ -367,7 +367,8 @@ ZtioResult convert(const std::vector<PtrDestData>& in, const std::vector<Languag
                 BoundedString<PTR_WS6_FIELD> old;
                 ws6_to_native(e.second_name, old);
                 const CnvRecord* s = FindCnvRecord(t->seconds, old.c_str());
-                if (s && !s->new_names.empty()) native_to_ws6(s->new_names[0].c_str(), a.second_name);
+                if (s && !s->new_names.empty())
+                    native_to_ws6(s->new_names[0].c_str(), a.second_name);
             }
             out.push_back(a);
         }
@@ -467,7 +468,8 @@ ZtioResult GetZTCPtrDestData(const char* settings_dir, const char* settings_name
         if (!result.empty()) {
             auto* out = static_cast<PtrDestData*>(std::malloc(result.size() * sizeof(PtrDestData)));
             if (!out) throw std::bad_alloc();
-            std::memcpy(static_cast<void*>(out), result.data(), result.size() * sizeof(PtrDestData));
+            std::memcpy(static_cast<void*>(out), result.data(),
+                        result.size() * sizeof(PtrDestData));
             *entries = out;
             *count = static_cast<std::uint16_t>(result.size());
         }

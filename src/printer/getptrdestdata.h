@@ -56,15 +56,15 @@ const PtrDriverLayout* PtrDriverLayoutOf(int form);
 // most, the terminating unit included).
 inline constexpr std::size_t PTR_WS6_FIELD = 76;
 struct PtrDestData {
-    BoundedString<76> printer;                    // native name in the target release
-    std::uint8_t display_name[PTR_WS6_FIELD];     // WS6: the name the user saw (older forms)
-    BoundedString<3> language;                    // language code of the driver
-    std::uint8_t second_name[PTR_WS6_FIELD];      // WS6: the driver's second name
+    BoundedString<76> printer;                 // native name in the target release
+    std::uint8_t display_name[PTR_WS6_FIELD];  // WS6: the name the user saw (older forms)
+    BoundedString<3> language;                 // language code of the driver
+    std::uint8_t second_name[PTR_WS6_FIELD];   // WS6: the driver's second name
     BoundedString<41> destination;
-    BoundedString<41> device;                     // suite destinations of kind 3, 4, 9
-    std::uint8_t kind;                            // destination kind
+    BoundedString<41> device;  // suite destinations of kind 3, 4, 9
+    std::uint8_t kind;         // destination kind
     BoundedString<160> port;
-    std::uint8_t extra[160];                      // carried unchanged
+    std::uint8_t extra[160];  // carried unchanged
 };
 
 // The settings file name or the table that failed.

@@ -11,7 +11,7 @@
 
 inline constexpr std::uint8_t PTR_PACKET_TYPE = 1;
 inline constexpr ZtioResult PTR_ERR_SHORT_PACKET = 0x00800049;  // packet not read whole
-inline constexpr std::uint32_t PTR_PACKET_HEAD = 2;               // the record size before the records
+inline constexpr std::uint32_t PTR_PACKET_HEAD = 2;  // the record size before the records
 
 // The printer record, current size 875 bytes.  Numbers low byte first;
 // strings end with a NUL within their field.  The fields between these
@@ -23,15 +23,15 @@ struct Field {
     std::size_t size;
 };
 inline constexpr std::size_t kSize = 875;
-inline constexpr Field kName{0, 76};          // WS6 printer name
-inline constexpr Field kShownName{76, 76};    // WS6 name shown to the user
-inline constexpr Field kDriver{152, 26};      // driver file name
+inline constexpr Field kName{0, 76};        // WS6 printer name
+inline constexpr Field kShownName{76, 76};  // WS6 name shown to the user
+inline constexpr Field kDriver{152, 26};    // driver file name
 inline constexpr Field kFlags{496, 1};
-inline constexpr Field kKind{502, 1};         // destination kind
+inline constexpr Field kKind{502, 1};  // destination kind
 inline constexpr Field kDestination{507, 41};
 inline constexpr Field kPort{548, 160};
 inline constexpr Field kExtra{712, 160};
-inline constexpr Field kLanguage{872, 3};     // two letters and NUL
+inline constexpr Field kLanguage{872, 3};  // two letters and NUL
 static_assert(kLanguage.at + kLanguage.size == kSize);
 }  // namespace ptrrec
 

@@ -87,8 +87,8 @@ TEST_F(Settings, NewestFormKeepsRecordOrderAndFindsDevices) {
     put_driver("zeta.prs", 3, {.second = "First \xF0\x29\x01\xF0 dir"});
     put_driver(".ztset/zeta.prs", 3, {.second = "Second dir"});
     put_driver(".ztset/second.prs", 3, {.second = "Only here"});
-    put_defs("ztdest.def", {defwriter::named("Room A", "a|b", 4),
-                            defwriter::named("Room B", "a|b", 3)});
+    put_defs("ztdest.def",
+             {defwriter::named("Room A", "a|b", 4), defwriter::named("Room B", "a|b", 3)});
 
     Result r;
     read(r, ".ztc60.set", PTR_FORM_3);
@@ -123,14 +123,19 @@ TEST_F(Settings, DestinationKinds) {
         const char* want_port;
     };
     const Case cases[] = {
-        {5, 3, "Q", ""},     {6, 4, "Q", ""},          {10, 9, "Q", ""},
-        {8, 8, "Q", "Q"},    {255, 255, "None", ""},   {11, 11, "Q", "/dev/port"},
-        {12, 12, "Q", "/dev/port"}, {0, 0, "Q", "/dev/port"},
+        {5, 3, "Q", ""},
+        {6, 4, "Q", ""},
+        {10, 9, "Q", ""},
+        {8, 8, "Q", "Q"},
+        {255, 255, "None", ""},
+        {11, 11, "Q", "/dev/port"},
+        {12, 12, "Q", "/dev/port"},
+        {0, 0, "Q", "/dev/port"},
     };
     std::vector<Printer> printers;
     for (const Case& c : cases)
-        printers.push_back({.name = ws6("P"), .kind = c.kind, .destination = "Q",
-                            .port = "/dev/port"});
+        printers.push_back(
+            {.name = ws6("P"), .kind = c.kind, .destination = "Q", .port = "/dev/port"});
     ASSERT_EQ(ptrwriter::write_packet_file(tree_.path(".ztset/.ztc7x.set"),
                                            ptrwriter::printer_packet(printers)),
               ZT_OK);
@@ -194,23 +199,30 @@ TEST_F(Settings, PrinterPacketSizes) {
 
 TEST_F(Settings, OlderNamesAreConvertedAndSorted) {
     const std::vector<Printer> printers = {
-        {.name = "OLD LASER", .driver = "laser.prs", .kind = 10, .destination = "Room 10",
-         .port = "gone", .extra = "x1"},
+        {.name = "OLD LASER",
+         .driver = "laser.prs",
+         .kind = 10,
+         .destination = "Room 10",
+         .port = "gone",
+         .extra = "x1"},
         {.name = "GONE", .kind = 11, .destination = "lp9", .port = "/dev/lp9"},
-        {.name = "DOUBLE", .driver = "double.prs", .kind = 11, .destination = "lp1",
-         .port = "/dev/lp1", .extra = "x3"},
+        {.name = "DOUBLE",
+         .driver = "double.prs",
+         .kind = 11,
+         .destination = "lp1",
+         .port = "/dev/lp1",
+         .extra = "x3"},
         {.name = "OLD LASER", .driver = "laser.prs", .flags = PTR_FLAG_DELETED, .kind = 11},
         {.name = "NO NEW NAME", .kind = 11},
     };
     put(".ztset/.ztc.set", ptrwriter::legacy_file(PTR_FORM_1, printers));
     put_driver(".ztset/laser.prs", 1, {.name = "Laser old", .second = "Cart A"});
     put_driver("double.prs", 1, {.name = "DOUBLE", .second = "Cart B"});
-    put(".ztset/prscnv5027.us",
-        ptrwriter::cnv_table({{"Laser old", {"LaserJet"}},
-                              {"DOUBLE", {"Bravo 2", "Alpha 1"}},
-                              {"NO NEW NAME", {}}}));
-    put(".ztset/sfcnv5027.us",
-        ptrwriter::cnv_table({{"Cart A", {"Cartridge A", "unused"}}, {"Cart B", {"Cart \xE9\xB7"}}}));
+    put(".ztset/prscnv5027.us", ptrwriter::cnv_table({{"Laser old", {"LaserJet"}},
+                                                      {"DOUBLE", {"Bravo 2", "Alpha 1"}},
+                                                      {"NO NEW NAME", {}}}));
+    put(".ztset/sfcnv5027.us", ptrwriter::cnv_table({{"Cart A", {"Cartridge A", "unused"}},
+                                                     {"Cart B", {"Cart \xE9\xB7"}}}));
     // Forms 1 and 2 take their devices from the older definition file.
     put_defs("ztport.def", {defwriter::named("Room 10", "/dev/lp10", 3)});
     put_defs("ztdest.def", {defwriter::named("Room 10", "wrong file", 3)});
@@ -232,8 +244,7 @@ TEST_F(Settings, OlderNamesAreConvertedAndSorted) {
         EXPECT_EQ(r[i].extra[1], '3');
     }
     EXPECT_EQ(ws(r[0].second_name), "");
-    EXPECT_EQ(ws(r[1].second_name),
-              ws_of("Cart ") + std::string("\x29\x01\x1F\x06", 4));
+    EXPECT_EQ(ws(r[1].second_name), ws_of("Cart ") + std::string("\x29\x01\x1F\x06", 4));
     const PtrDestData& laser = r[2];
     EXPECT_EQ(ws(laser.display_name), ws_of("OLD LASER"));
     EXPECT_EQ(ws(laser.second_name), ws_of("Cartridge A"));
@@ -246,7 +257,7 @@ TEST_F(Settings, OlderNamesAreConvertedAndSorted) {
 TEST_F(Settings, AllRecordsDeletedIsNoFailure) {
     put(".ztset/.ztc51.set",
         ptrwriter::legacy_file(PTR_FORM_2, {{.name = "A", .flags = PTR_FLAG_DELETED},
-                                             {.name = "B", .flags = PTR_FLAG_DELETED | 1}}));
+                                            {.name = "B", .flags = PTR_FLAG_DELETED | 1}}));
     Result r;
     read(r, ".ztc51.set", PTR_FORM_2);
     EXPECT_EQ(r.code, ZT_OK);
@@ -266,13 +277,16 @@ TEST_F(Settings, DriverFilesOfTheOlderForms) {
     put("badsecond.prs", no_second);
     put(".ztset/.ztc52.set",
         ptrwriter::legacy_file(PTR_FORM_4, {{.name = "r1", .driver = "d.prs"},
-                                             {.name = "r2", .driver = "d.prs", .flags = 1},
-                                             {.name = "r3", .driver = "cut.prs"},
-                                             {.name = "r4", .driver = "badsecond.prs"},
-                                             {.name = "r5", .driver = "missing.prs"}}));
-    put(".ztset/prscnv5127.us",
-        ptrwriter::cnv_table({{"FIRST", {"n1"}}, {"SECOND", {"n2"}}, {"r3", {"n3"}},
-                              {"r4", {"n4"}}, {"r5", {"n5"}}, {"BADSECOND", {"wrong"}}}));
+                                            {.name = "r2", .driver = "d.prs", .flags = 1},
+                                            {.name = "r3", .driver = "cut.prs"},
+                                            {.name = "r4", .driver = "badsecond.prs"},
+                                            {.name = "r5", .driver = "missing.prs"}}));
+    put(".ztset/prscnv5127.us", ptrwriter::cnv_table({{"FIRST", {"n1"}},
+                                                      {"SECOND", {"n2"}},
+                                                      {"r3", {"n3"}},
+                                                      {"r4", {"n4"}},
+                                                      {"r5", {"n5"}},
+                                                      {"BADSECOND", {"wrong"}}}));
     put(".ztset/sfcnv5127.us", "");
     Result r;
     read(r, ".ztc52.set", PTR_FORM_4);
@@ -293,7 +307,9 @@ TEST_F(Settings, FailuresLeaveNothingBehind) {
     put(".ztset/past_end", past_end);
     put(".ztset/no_table", ptrwriter::legacy_file(PTR_FORM_2, {{.name = "A"}}));
     put(".ztset/.ztc.set", ptrwriter::legacy_file(PTR_FORM_1, {{.name = "A"}}));
-    put(".ztset/prscnv5027.us", "A\x12" "3\x12\nonly one\x12");  // ends inside its record
+    put(".ztset/prscnv5027.us",
+        "A\x12"
+        "3\x12\nonly one\x12");  // ends inside its record
 
     const struct {
         const char* file;
@@ -331,10 +347,8 @@ TEST_F(Settings, FailuresLeaveNothingBehind) {
 
 TEST(ConversionTable, ParsesSortsAndLooksUp) {
     const std::string long_name(100, 'n');
-    std::string bytes = ptrwriter::cnv_table({{"zulu", {"Z1", "Z2"}},
-                                              {"alpha", {"A1"}},
-                                              {long_name, {long_name}},
-                                              {"empty", {}}});
+    std::string bytes = ptrwriter::cnv_table(
+        {{"zulu", {"Z1", "Z2"}}, {"alpha", {"A1"}}, {long_name, {long_name}}, {"empty", {}}});
     bytes += "\x1A";  // bytes after the last record that start none
     CnvTable t;
     ASSERT_EQ(ParseCnvTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &t),
@@ -365,12 +379,20 @@ TEST(ConversionTable, OddTables) {
         std::size_t records;
     } cases[] = {
         {"5,000 records: the first 1,500 are kept", ptrwriter::cnv_table(many), ZT_OK, 1500},
-        {"60,000 new names promised, two given", "a\x12" "60000\x12\nb\x12" "c\x12\r\n",
+        {"60,000 new names promised, two given",
+         "a\x12"
+         "60000\x12\nb\x12"
+         "c\x12\r\n",
          PTR_ERR_RECORD, 0},
-        {"a count past 16 bits", "a\x12" "70000\x12\n", PTR_ERR_RECORD, 0},
+        {"a count past 16 bits",
+         "a\x12"
+         "70000\x12\n",
+         PTR_ERR_RECORD, 0},
         {"a count that is no number", "a\x12x1\x12\nb\x12\r\n", PTR_ERR_RECORD, 0},
         {"no count at all", "a\x12", PTR_ERR_RECORD, 0},
-        {"a good record, then a damaged one", "a\x12" "1\x12\nb\x12\r\nc\x12x\x12\n",
+        {"a good record, then a damaged one",
+         "a\x12"
+         "1\x12\nb\x12\r\nc\x12x\x12\n",
          PTR_ERR_RECORD, 0},
         {"the last two bytes missing", "a\x12 1 \x12\nb\x12", ZT_OK, 1},
         {"empty", "", ZT_OK, 0},

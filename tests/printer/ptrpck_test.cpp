@@ -1,10 +1,11 @@
 // The printer packet: reading it whole out of a settings file, and widening
 // records of an older size.
+#include "printer/ptrpck.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "printer/ptrpck.h"
 #include "ptrwriter.h"
 
 namespace {

@@ -17,12 +17,21 @@ inline std::vector<ptrwriter::Printer> printers(int form) {
     const bool newest = form == 3;
     const std::string driver = "drv" + std::to_string(form == 4 ? 2 : form) + ".prs";
     return {
-        {.name = newest ? ws6("Laser") : "LASER", .driver = driver, .kind = 5,
-         .destination = "Room", .port = "p", .extra = "e"},
-        {.name = newest ? ws6("Other") : "OTHER", .kind = 11, .destination = "lp0",
+        {.name = newest ? ws6("Laser") : "LASER",
+         .driver = driver,
+         .kind = 5,
+         .destination = "Room",
+         .port = "p",
+         .extra = "e"},
+        {.name = newest ? ws6("Other") : "OTHER",
+         .kind = 11,
+         .destination = "lp0",
          .port = "/dev/lp0"},
         {.name = newest ? ws6("Gone") : "GONE", .driver = driver, .flags = 2, .kind = 255},
-        {.name = newest ? ws6("Eight") : "EIGHT", .driver = "none.prs", .flags = 1, .kind = 8,
+        {.name = newest ? ws6("Eight") : "EIGHT",
+         .driver = "none.prs",
+         .flags = 1,
+         .kind = 8,
          .destination = "serial"},
     };
 }

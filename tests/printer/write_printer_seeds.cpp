@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
     seed(top + "/ztp_perms", "list", 1, slurp(t.path(ADMIN_FILE_NAME)));
 
     seed(top + "/cnv_table", "table", -1,
-         ptrwriter::cnv_table({{"DRIVER", {"New Driver", "Twin"}}, {"OTHER", {"Other"}},
-                               {"EIGHT", {}}, {"Second", {"New second"}}}));
+         ptrwriter::cnv_table({{"DRIVER", {"New Driver", "Twin"}},
+                               {"OTHER", {"Other"}},
+                               {"EIGHT", {}},
+                               {"Second", {"New second"}}}));
 
     for (int form : {1, 2, 4})
         seed(top + "/ptr_dest_data", "form" + std::to_string(form), form - 1,
