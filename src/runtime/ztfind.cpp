@@ -214,12 +214,13 @@ ZtioResult find_first(const char* directory, const char* pattern, std::uint16_t 
     if (!jr) jr = ZtioPathJoin_(joined, &cursor, pattern);
     if (jr) return jr;
     *cursor = '\0';
-    std::size_t dlen = std::strlen(directory);
+    // The directory is kept before the first step: when that step fails on
+    // an entry the search stays open, and the next calls answer with it.
+    std::memmove(find->caller_dir, directory, std::strlen(directory) + 1);
     find->kind = (attr & ZTIO_ATTR_DIR) ? ZTIO_FIND_DIRS : 0;
     find->skip_dots = skip_dots;
     int r = next_wanted(find, Find1(joined, find));
     if (r) return step_result(r);
-    std::memcpy(find->caller_dir, directory, dlen + 1);
     return answer(find, find->caller_dir, out_path, out_attr);
 }
 
