@@ -81,6 +81,30 @@ TEST(FindPattern, WholeNamesMatch) {
         EXPECT_EQ(names(search(t.root(), c.pattern, 1, &end)), c.want) << c.pattern;
         EXPECT_EQ(end, ZTIO_ERR_NO_MORE) << c.pattern;
     }
+
+    // A backslash makes no operator of the character behind it, except
+    // where it always had a meaning; inside brackets it is a member.
+    TempTree e;
+    for (const char* n : {"a+", "aaa", "a|b", "b", "aw", "ab", "a\\", "a<", "a.", "a{"}) e.file(n);
+    struct {
+        const char* pattern;
+        std::set<std::string> want;
+    } escapes[] = {
+        {"a\\+", {"a+"}},
+        {"a\\|b", {"a|b"}},
+        {"a\\w", {"aw"}},
+        {"a\\b", {"ab"}},
+        {"a\\<", {"a<"}},
+        {"a[\\]", {"a\\"}},
+        {"a[[:punct:]]", {"a+", "a\\", "a<", "a.", "a{"}},
+        {"a[]w]", {"aw"}},
+        {"a\\{", {}},  // an interval that does not close
+    };
+    for (auto& c : escapes) {
+        ZtioResult end = 0;
+        EXPECT_EQ(names(search(e.root(), c.pattern, 1, &end)), c.want) << c.pattern;
+        EXPECT_EQ(end, c.want.empty() ? ZTIO_ERR_FAIL : ZTIO_ERR_NO_MORE) << c.pattern;
+    }
 }
 
 TEST(FindPattern, KindsDotsAndAttributes) {
