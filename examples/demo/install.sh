@@ -12,7 +12,9 @@ ZTINST=${ZTINST:-ztinstc}
 log=results.log
 : > "$log"
 
-menus="agre instdir comp term read done"
+# "copy" is the copying of the files: the graphical installer shows its
+# progress screen meanwhile.
+menus="agre instdir comp term read copy done"
 count=$(echo $menus | wc -w)
 step=1
 
@@ -27,12 +29,45 @@ show() {
     if [ -s "$1" ]; then cat -v "$1"; [ -n "$(tail -c 1 "$1")" ] && echo; else echo "(empty)"; fi
 }
 
+# The copying (only pretended here): shared/l_pcnt grows by one byte per
+# percent.  With ztinstg its progress screen shows the bar and the pictures
+# of shared/l_xpm2 and ends by itself after 100 percent (status 0), or on
+# Cancel (status 51, and shared/cancel made).  ZTDEMO_PACE is the time one
+# percent takes, in seconds.
+copy_files() {
+    : > shared/l_pcnt
+    rm -f shared/cancel
+    case $(basename "$ZTINST") in
+    ztinstg*)
+        "$ZTINST" stat &
+        pid=$!
+        n=0
+        while [ "$n" -le 100 ] && kill -0 "$pid" 2>/dev/null; do
+            sleep "${ZTDEMO_PACE:-0.4}"
+            printf x >> shared/l_pcnt
+            n=$((n + 1))
+        done
+        wait "$pid"
+        ;;
+    *)
+        echo "Copying files..."
+        n=0
+        while [ "$n" -le 100 ]; do
+            printf x >> shared/l_pcnt
+            n=$((n + 1))
+        done
+        ;;
+    esac
+}
+
 set_seed instdir "$PWD/suite"
 while [ "$step" -le "$count" ]; do
     menu=$(echo $menus | cut -d' ' -f"$step")
     seed=$(get_seed "$menu")
     rm -f .zttemp .ztlist
-    if [ -n "$seed" ]; then
+    if [ "$menu" = copy ]; then
+        copy_files
+    elif [ -n "$seed" ]; then
         "$ZTINST" "$menu" "$seed"
     else
         "$ZTINST" "$menu"
@@ -40,6 +75,11 @@ while [ "$step" -le "$count" ]; do
     status=$?
     case $status in
     0)
+        if [ "$menu" = copy ]; then
+            echo "== copy: files copied (status 0)" >> "$log"
+            step=$((step + 1))
+            continue
+        fi
         {
             echo "== $menu: OK (status 0)"
             echo "-- .zttemp:"; show .zttemp

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "menu/find.h"
+
 namespace ztc {
 
 namespace {
@@ -125,32 +127,13 @@ void keep_visible(MenuItem* beg, MenuItem* cur, MenuItem** scr, int rows) {
     if (d < 0 || d > rows - 1) *scr = back(beg, cur, rows - 1);
 }
 
-namespace {
-
-// Find compares case-blind: every byte OR 32 (letters fold to lower case);
-// a leading '-' counts as '|', as the list files store it.
-std::string fold(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) | 32);
-    if (!out.empty() && out[0] == '-') out[0] = '|';
-    return out;
-}
-
-}  // namespace
-
 MenuItem* find_item(MenuItem* beg, std::string_view typed, bool& found) {
     found = false;
-    std::string want = fold(typed);
+    const std::string want = find_fold(typed);
     MenuItem* last = nullptr;
     for (MenuItem* p = beg; p != nullptr; p = p->next) {
         last = p;
-        std::string have = fold(p->text);
-        // A '+' in an item reads as a space unless the typed text has a '+'
-        // in the same place.
-        for (std::size_t i = 0; i < have.size(); ++i)
-            if (have[i] == '+' && !(i < want.size() && want[i] == '+')) have[i] = ' ';
-        // Byte by byte, as unsigned bytes.
-        if (std::string_view(have).compare(want) >= 0) {
+        if (!find_less(p->text, want)) {
             found = true;
             return p;
         }

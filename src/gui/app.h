@@ -1,0 +1,126 @@
+// ztinstg: one install menu in an X window built with Motif widgets.
+//
+// The program is one `Gui`: the menu engine, whose builders it supplies,
+// and the widgets of the main window, the list screen and the dialogs.  It
+// runs the toolkit's event loop; every way out (OK, Prev, Cancel, the end of
+// the progress screen, the colour test) ends the process from a handler.
+#pragma once
+
+#include <Xm/Xm.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/model.h"
+#include "menu/engine.h"
+
+namespace ztg {
+
+// The engine's messages go straight to standard output and error.
+class StdSink : public MessageSink {
+  public:
+    void out(std::string_view text) override;
+    void err(std::string_view text) override;
+};
+
+class Gui : public FrontEnd {
+  public:
+    Gui();
+    // Runs the program; returns only the exit status of a run that ends
+    // before the event loop (usage error).
+    int run(int argc, char** argv);
+
+    // --- builders the engine calls ----------------------------------------
+    void com_ment() override;
+    void multi_select() override;
+    void single_select() override;
+    void in_put(int argc, char** argv) override;
+    void mnemonic() override {}
+    void add_rec1(MenuItem*& head, MenuItem*& tail) override { eng_.chr_add_rec1(head, tail); }
+    void input_file(int argc, char** argv) override;
+
+  private:
+    // --- start-up and main window (app.cpp) -------------------------------
+    [[noreturn]] void finish(int status);
+    [[noreturn]] void colour_test(int argc, char** argv);
+    [[noreturn]] void progress_screen();
+    // Reads a picture file and makes a pixmap for `w`: None when the data
+    // is no picture; a file that cannot be opened ends the run.
+    // `cells` gets the colour cells the picture took.
+    Pixmap load_picture(Widget w, const std::string& path,
+                        std::vector<unsigned long>* cells = nullptr);
+    void show_picture(Widget label, Pixmap pm);
+    void flush_comment();
+    Widget column();
+    void add_toggle(Widget& col, bool radio);
+    void on_ok();
+    void on_cancel();
+    void write_and_exit(int status);
+    void progress_tick();
+    void draw_percent();
+
+    // --- list screen (listscreen.cpp) -------------------------------------
+    void highlight(XtPointer call);
+    void select_action();
+    void all_none(bool all);
+    void search_changed();
+    void update_sensitivity();
+    std::vector<int> highlighted() const;
+    void replace_row(int pos, const std::string& text);
+    void busy(bool on);
+
+    // --- dialogs (dialogs.cpp) --------------------------------------------
+    struct DialogSpec {
+        unsigned char type;  // XmDIALOG_ERROR, XmDIALOG_WARNING, ...
+        const char* name;
+        std::string title;
+        std::string message;
+        const char* ok;      // label; nullptr removes the button, "" keeps the toolkit's
+        const char* cancel;  // the same
+        std::function<void()> on_ok, on_cancel;
+        bool cancel_default = false;
+    };
+    Widget dialog(const DialogSpec& spec);
+    void show_dialog(Widget box);
+    std::string ok_label() const;
+    void show_error();
+    void ask_warning();
+    void ask_cancel();
+    void show_help();
+    void show_selected();
+    void show_info();
+
+    StdSink sink_;
+    MenuEngine eng_;
+    int argc_ = 0;
+    char** argv_ = nullptr;
+    std::string menu_;
+
+    XtAppContext app_ = nullptr;
+    Widget shell_ = nullptr, box_ = nullptr, form_ = nullptr, graphic_ = nullptr;
+    Widget column_ = nullptr, multi_col_ = nullptr, single_col_ = nullptr;
+    Widget text_work_ = nullptr;
+    std::string comment_text_;
+
+    // list screen
+    Widget list_ = nullptr;
+    Widget select_btn_ = nullptr, list_btn_ = nullptr, all_btn_ = nullptr, none_btn_ = nullptr,
+           info_btn_ = nullptr;
+    std::vector<std::string> rows_;
+    std::vector<MenuItem*> row_items_;
+    bool highlight_ran_ = false;
+
+    // progress screen
+    std::unique_ptr<Progress> progress_;
+    std::vector<std::string> pictures_;
+    Widget percent_ = nullptr;
+    Pixmap shown_ = 0;
+    std::vector<unsigned long> shown_cells_;
+    long last_size_ = 0;
+    long percent_now_ = 0;
+    bool first_rearm_ = true;
+};
+
+}  // namespace ztg

@@ -1,0 +1,201 @@
+// The dialogs: error, warning and cancel questions, help, selected entries
+// and terminal information.  Each is made anew when it is needed and goes
+// away when it is closed.
+#include <Xm/DialogS.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Text.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+
+#include "gui/app.h"
+#include "gui/xutil.h"
+
+namespace ztg {
+
+std::string Gui::ok_label() const {
+    // The menu may have no OK button; its dialogs still need one to close.
+    return eng_.ok_button.empty() ? kOkLabel : eng_.ok_button.c_str();
+}
+
+Widget Gui::dialog(const DialogSpec& spec) {
+    XmStr title(spec.title);
+    XmStr message(spec.message);
+    Arg args[4];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNdialogTitle, static_cast<XmString>(title)), ++n;
+    XtSetArg(args[n], XmNmessageString, static_cast<XmString>(message)), ++n;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
+    XtSetArg(args[n], XmNdialogType, spec.type), ++n;
+    Widget box = XmCreateMessageDialog(shell_, const_cast<char*>(spec.name), args, n);
+    Widget shell = XtParent(box);
+    XtVaSetValues(shell, XmNtitle, spec.title.c_str(), nullptr);
+
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    const std::pair<unsigned char, const char*> buttons[] = {{XmDIALOG_OK_BUTTON, spec.ok},
+                                                             {XmDIALOG_CANCEL_BUTTON, spec.cancel}};
+    for (const auto& [child, label] : buttons) {
+        Widget b = XmMessageBoxGetChild(box, child);
+        if (label == nullptr)
+            XtUnmanageChild(b);
+        else if (*label != '\0')
+            set_label(b, label);
+    }
+    if (spec.cancel_default || spec.ok == nullptr)
+        XtVaSetValues(box, XmNdefaultButtonType, XmDIALOG_CANCEL_BUTTON, nullptr);
+    if (spec.on_ok) on(box, XmNokCallback, [f = spec.on_ok](XtPointer) { f(); });
+    if (spec.on_cancel) on(box, XmNcancelCallback, [f = spec.on_cancel](XtPointer) { f(); });
+
+    map_shell(shell);
+    XtAddCallback(
+        box, XmNunmapCallback,
+        [](Widget w, XtPointer, XtPointer) {
+            unmap_shell(XtParent(w));
+            XtDestroyWidget(XtParent(w));
+            write_widget_map();
+        },
+        nullptr);
+    XtAddCallback(
+        box, XmNmapCallback, [](Widget, XtPointer, XtPointer) { write_widget_map(); }, nullptr);
+    return box;
+}
+
+void Gui::show_dialog(Widget box) {
+    XtManageChild(box);
+    write_widget_map();
+}
+
+void Gui::show_error() {
+    std::string ok = ok_label();
+    show_dialog(dialog({XmDIALOG_ERROR, "dialog", "Error", eng_.err_wrk.c_str(), ok.c_str(),
+                        nullptr, nullptr, nullptr}));
+}
+
+void Gui::ask_warning() {
+    show_dialog(dialog({XmDIALOG_WARNING, "do_warn", "Warning", eng_.warn_wrk.c_str(), "  Yes  ",
+                        "  No   ", [this] { write_and_exit(0); }, nullptr}));
+}
+
+// The cancel marker is made here, not by a shell: an empty "shared/cancel"
+// tells the install script the user gave up.  No is the default answer.
+void Gui::ask_cancel() {
+    show_dialog(dialog({XmDIALOG_WARNING, "dialog", "Cancel",
+                        "Warning: Are you sure you want to cancel?", "  Yes  ", "  No   ",
+                        [this] {
+                            int fd = ::open("shared/cancel", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                            0666);
+                            if (fd < 0)
+                                sink_.err("Error:  Unable to create shared/cancel\n");
+                            else
+                                ::close(fd);
+                            finish(51);
+                        },
+                        nullptr, true}));
+}
+
+namespace {
+
+// The whole help file, or nothing when it is missing or not a regular file
+// (a directory or a FIFO is no help text).
+enum class HelpRead { kMissing, kOk, kNoMemory };
+HelpRead read_help(const std::string& path, std::string& text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return HelpRead::kMissing;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return HelpRead::kMissing;
+    }
+    HelpRead r = HelpRead::kOk;
+    try {
+        char buf[65536];
+        ssize_t got;
+        while ((got = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc&) {
+        text.clear();
+        text.shrink_to_fit();
+        r = HelpRead::kNoMemory;
+    }
+    ::close(fd);
+    return r;
+}
+
+}  // namespace
+
+void Gui::show_help() {
+    const std::string path = help_file_name(eng_);
+    std::string text;
+    switch (read_help(path, text)) {
+        case HelpRead::kMissing:
+            return;
+        case HelpRead::kNoMemory:
+            sink_.err("Can't alloc enough space for " + path);
+            return;
+        case HelpRead::kOk:
+            break;
+    }
+    if (text.empty()) sink_.err("Warning: may not have read entire file!\n");
+
+    Widget box = dialog({XmDIALOG_MESSAGE, "Help", help_title(eng_), "", nullptr, "  OK  ",
+                         nullptr, nullptr});
+    Widget sw = XtVaCreateManagedWidget("text_s", xmScrolledWindowWidgetClass, box, XmNwidth, 400,
+                                        XmNheight, 200, XmNscrollingPolicy, XmAUTOMATIC,
+                                        XmNscrollBarDisplayPolicy, XmAS_NEEDED, nullptr);
+    // The text is as large as what it holds; the window scrolls it.
+    short rows = 0, cols = 0, col = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            if (rows < 32000) ++rows;
+            col = 0;
+        } else if (col < 32000 && ++col > cols) {
+            cols = col;
+        }
+    }
+    if (col > 0 && rows < 32000) ++rows;
+    Widget tw = XtVaCreateManagedWidget(
+        "text_w", xmTextWidgetClass, sw, XmNeditMode, XmMULTI_LINE_EDIT, XmNeditable, False,
+        XmNcursorPositionVisible, False, XmNshadowThickness, 0, XmNrows, rows ? rows : 1,
+        XmNcolumns, cols ? cols : 1, nullptr);
+    XmTextSetString(tw, const_cast<char*>(text.c_str()));
+    show_dialog(box);
+}
+
+void Gui::show_selected() {
+    if (eng_.cnt_sel <= 0) return;
+    std::vector<std::string> texts;
+    for (const MenuItem* p = eng_.info_beg; p != nullptr; p = p->next)
+        if (p->selected) texts.push_back(shown_text(*p));
+    if (texts.empty()) return;
+    std::string ok = ok_label();
+    Widget box = dialog({XmDIALOG_MESSAGE, "Help", "Selected Entries", "", nullptr, ok.c_str(),
+                         nullptr, nullptr});
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;
+    XtSetArg(args[n], XmNwidth, 400), ++n;
+    XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC), ++n;
+    Widget list = scrolled_list(box, args, n);
+    for (const auto& t : texts) {
+        XmStr s(t);
+        XmListAddItemUnselected(list, s, 0);
+    }
+    XtManageChild(list);
+    show_dialog(box);
+}
+
+// The information of the first highlighted row's terminal.
+void Gui::show_info() {
+    const std::vector<int> rows = highlighted();
+    if (rows.empty()) return;
+    const MenuItem* item = row_items_[static_cast<std::size_t>(rows[0] - 1)];
+    std::string ok = ok_label();
+    show_dialog(dialog({XmDIALOG_INFORMATION, "Info", "Terminal Information", terminal_info(*item),
+                        nullptr, ok.c_str(), nullptr, nullptr}));
+}
+
+}  // namespace ztg

@@ -1,0 +1,229 @@
+// The list screen: the scrolled list of a menu that reads a list file, its
+// buttons and its search field.
+#include <X11/cursorfont.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+
+#include "gui/app.h"
+#include "gui/xutil.h"
+
+namespace ztg {
+
+void Gui::input_file(int argc, char** argv) {
+    eng_.cb_flg = 1;
+    flush_comment();
+    // (The printer assignment screen and its printer data come with the
+    // printer configuration; until then a printer list is shown like any
+    // other list.)
+
+    // Rows: each item takes the next initial toggle; a '1' or an item the
+    // seed already selected is marked and selected, counted once.
+    for (MenuItem* p = eng_.info_beg; p != nullptr; p = p->next) {
+        eng_.chk_tog(argc, argv);
+        if (eng_.tog_wrk == '1' && !p->selected) {
+            p->selected = 1;
+            ++eng_.cnt_sel;
+        }
+        rows_.push_back(row_text(eng_, *p, p->selected != 0));
+        row_items_.push_back(p);
+    }
+
+    Arg args[6];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;
+    XtSetArg(args[n], XmNwidth, 600), ++n;
+    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
+    XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
+    list_ = scrolled_list(column(), args, n);
+    {
+        std::vector<XmString> items;
+        items.reserve(rows_.size());
+        for (const auto& r : rows_) items.push_back(XmStringCreateLocalized(const_cast<char*>(r.c_str())));
+        XmListAddItemsUnselected(list_, items.data(), static_cast<int>(items.size()), 0);
+        for (XmString s : items) XmStringFree(s);
+    }
+    XtManageChild(list_);
+
+    if (eng_.menu_file == "shared/m_term" || eng_.menu_file == "shared/m_prnt")
+        on(list_, XmNdefaultActionCallback, [this](XtPointer) { select_action(); });
+    on(list_, XmNextendedSelectionCallback, [this](XtPointer call) { highlight(call); });
+
+    // The buttons, left to right below the list; the select button only on
+    // printer and terminal lists.
+    struct Button {
+        Widget* w;
+        const char* name;
+        const BoundedString<15>& label;
+        bool shown;
+        std::function<void()> act;
+    };
+    const bool records = !plain_list(eng_);
+    Button buttons[] = {
+        {&select_btn_, "select_button", eng_.select_button, records, [this] { select_action(); }},
+        {&list_btn_, "list_button", eng_.list_button, true, [this] { show_selected(); }},
+        {&all_btn_, "all_button", eng_.all_button, true, [this] { all_none(true); }},
+        {&none_btn_, "none_button", eng_.none_button, true, [this] { all_none(false); }},
+        {&info_btn_, "info_button", eng_.info_button, true, [this] { show_info(); }},
+    };
+    Widget left = nullptr;
+    for (auto& b : buttons) {
+        if (!b.shown || b.label.empty()) continue;
+        *b.w = XtVaCreateManagedWidget(
+            b.name, xmPushButtonWidgetClass, form_, XmNwidth, 80, XmNheight, 28, XmNrecomputeSize,
+            False, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, column_, XmNleftAttachment,
+            XmATTACH_WIDGET, XmNleftWidget, left ? left : graphic_, nullptr);
+        set_label(*b.w, b.label.view());
+        on(*b.w, XmNactivateCallback, [act = b.act](XtPointer) { act(); });
+        left = *b.w;
+    }
+    if (!eng_.search_line.empty()) {
+        Widget above = select_btn_ ? select_btn_ : (left ? left : column_);
+        Widget row = XtVaCreateManagedWidget(
+            "rowcol1", xmRowColumnWidgetClass, form_, XmNorientation, XmHORIZONTAL,
+            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
+            XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
+        Widget label = XtVaCreateManagedWidget("search_line", xmLabelWidgetClass, row, nullptr);
+        set_label(label, eng_.search_line.view());
+        Widget field = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row,
+                                               XmNcolumns, 25, nullptr);
+        on(field, XmNvalueChangedCallback, [this, field](XtPointer) {
+            char* v = XmTextFieldGetString(field);
+            std::string typed = v ? v : "";
+            XtFree(v);
+            eng_.infostr = typed;
+            // A row that cannot be on top (the list would end above the
+            // bottom) leaves the last page in view.
+            int count = 0, visible = 0;
+            XtVaGetValues(list_, XmNitemCount, &count, XmNvisibleItemCount, &visible, nullptr);
+            int top = search_top(eng_.info_beg, typed);
+            int last_top = count - visible + 1;
+            XmListSetPos(list_, top > last_top ? (last_top < 1 ? 1 : last_top) : top);
+        });
+    }
+
+    // The first row starts highlighted (the highlight handler runs once),
+    // except on the last menu of an installation.
+    if (!(eng_.menu_file == "shared/m_last") && !rows_.empty()) XmListSelectPos(list_, 1, True);
+    update_sensitivity();
+}
+
+std::vector<int> Gui::highlighted() const {
+    std::vector<int> out;
+    int* pos = nullptr;
+    int n = 0;
+    if (list_ != nullptr && XmListGetSelectedPos(list_, &pos, &n)) {
+        out.assign(pos, pos + n);
+        XtFree(reinterpret_cast<char*>(pos));
+    }
+    return out;
+}
+
+void Gui::replace_row(int pos, const std::string& text) {
+    rows_[static_cast<std::size_t>(pos - 1)] = text;
+    XmStr s(text);
+    XmString item = s;
+    XmListReplaceItemsPos(list_, &item, 1, pos);
+}
+
+// Rows stand for items by position, so items with equal texts, or texts
+// shown with their '-' put back, are told apart.
+void Gui::highlight(XtPointer) {
+    const std::vector<int> rows = highlighted();
+    if (plain_list(eng_)) {
+        for (MenuItem* p : row_items_) p->selected = 0;
+        eng_.cnt_sel = 0;
+        for (int pos : rows) {
+            row_items_[static_cast<std::size_t>(pos - 1)]->selected = 1;
+            ++eng_.cnt_sel;
+        }
+        // The marks follow the selections (the rows from the first to the
+        // last that changed, in one call); the highlight stays as it was.
+        std::size_t first = rows_.size(), last = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if ((rows_[i][0] == '*') != (row_items_[i]->selected != 0)) {
+                rows_[i] = switch_mark(rows_[i]);
+                if (first == rows_.size()) first = i;
+                last = i;
+            }
+        }
+        if (first < rows_.size()) {
+            std::vector<XmString> items;
+            for (std::size_t i = first; i <= last; ++i)
+                items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
+            XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()),
+                                  static_cast<int>(first + 1));
+            for (XmString x : items) XmStringFree(x);
+            // Replaced rows lose their highlight: it is given back.
+            for (int pos : rows)
+                if (pos > static_cast<int>(first) && pos <= static_cast<int>(last) + 1 &&
+                    !XmListPosSelected(list_, pos))
+                    XmListSelectPos(list_, pos, False);
+        }
+    }
+    if (highlight_ran_) update_sensitivity();
+    highlight_ran_ = true;
+}
+
+void Gui::busy(bool on) {
+    if (!XtIsRealized(shell_)) return;
+    Display* dpy = XtDisplay(shell_);
+    static Cursor watch = None;
+    if (on) {
+        if (watch == None) watch = XCreateFontCursor(dpy, XC_watch);
+        XDefineCursor(dpy, XtWindow(shell_), watch);
+    } else {
+        XUndefineCursor(dpy, XtWindow(shell_));
+    }
+    XFlush(dpy);
+}
+
+void Gui::select_action() {
+    const std::vector<int> rows = highlighted();
+    if (rows.empty()) return;
+    busy(true);
+    for (int pos : rows) {
+        replace_row(pos, switch_mark(rows_[static_cast<std::size_t>(pos - 1)]));
+        MenuItem* item = row_items_[static_cast<std::size_t>(pos - 1)];
+        item->selected = !item->selected;
+        eng_.cnt_sel += item->selected ? 1 : -1;
+    }
+    busy(false);
+    // With the highlight gone, select and info have nothing to act on.
+    XmListDeselectAllItems(list_);
+    update_sensitivity();
+}
+
+void Gui::all_none(bool all) {
+    busy(true);
+    // Every row anew in one call: a list of thousands of rows replaced row
+    // by row would be laid out thousands of times.
+    std::vector<XmString> items;
+    items.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        row_items_[i]->selected = all ? 1 : 0;
+        if ((rows_[i][0] == '*') != all) rows_[i] = switch_mark(rows_[i]);
+        items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
+    }
+    if (!items.empty()) XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()), 1);
+    for (XmString x : items) XmStringFree(x);
+    eng_.cnt_sel = all ? static_cast<int>(rows_.size()) : 0;
+    busy(false);
+    XmListDeselectAllItems(list_);
+    update_sensitivity();
+}
+
+void Gui::update_sensitivity() {
+    Sensitivity s = sensitivity(static_cast<int>(highlighted().size()), eng_.cnt_sel,
+                                static_cast<int>(rows_.size()));
+    const std::pair<Widget, bool> set[] = {
+        {select_btn_, s.select}, {info_btn_, s.info}, {list_btn_, s.list},
+        {none_btn_, s.none},     {all_btn_, s.all}};
+    for (const auto& [w, on] : set)
+        if (w != nullptr) XtSetSensitive(w, on);
+}
+
+}  // namespace ztg

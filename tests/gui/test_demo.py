@@ -1,0 +1,61 @@
+"""The demo install (scripts/demo) with ztinstg, menu by menu, through the
+progress screen to its end."""
+
+import glob
+import os
+import unittest
+
+from gharness import PROG, Case
+
+DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo")
+
+
+class Demo(Case):
+    def test_whole_install(self):
+        g = self.run_gui("g", prog=DEMO,
+                         env={"ZTINST": PROG, "TMPDIR": self.area.top, "ZTDEMO_PACE": "0.05"})
+        # The licence is shown before the first menu.
+        g.close_dialog(g.dialog("License Information"), ".Help.Cancel")
+        self.assertEqual(g.widget("_box.OK")["label"], "Accept")
+        g.click("_box.OK")
+
+        field = g.widget("text_work")
+        self.assertTrue(field["value"].endswith("/suite"))
+        g.click("_box.OK")
+
+        g.click("Word processor")
+        g.click("Thesaurus")
+        g.wait(lambda w, f: g.pick(w, "Thesaurus")["set"], "two components")
+        g.click("_box.OK")
+
+        ws = g.wait(lambda w, f: g.pick(w, "info_button") is not None, "terminal list")
+        rows = [r for r in g.pick(ws, "list")["items"] if r.startswith("* ")]
+        self.assertEqual(len(rows), 4)  # those with definition files
+        g.click("_box.OK")
+
+        g.click("Contacting support")
+        g.click("_box.OK")
+
+        # The progress screen runs by itself, then the closing screen.
+        g.wait(lambda w, f: w["ztinstg"]["title"] == "Installing Files...", "progress")
+        ws = g.wait(lambda w, f: any(p.endswith("._comment") and "complete" in d.get("label", "")
+                                     for p, d in w.items()) and "ztinstg._box.OK" in w,
+                    "closing screen")
+        self.assertNotIn("ztinstg._box.Previous", ws)
+        g.click("_box.OK")
+        self.assertEqual(g.status(), 0)
+        self.assertIn(b"Demo installation finished.", g.stdout())
+
+        area, = glob.glob(os.path.join(self.area.top, "ztdemo.*"))
+        with open(os.path.join(area, "results.log")) as f:
+            log = f.read()
+        for want in ["== comp: OK (status 0)\n-- .zttemp:\n101000\n-- .ztlist:\n1 \n3 \n",
+                     "== read: OK (status 0)\n-- .zttemp:\n001\n",
+                     "== copy: files copied (status 0)\n"]:
+            self.assertIn(want, log)
+        with open(os.path.join(area, "shared", "l_pcnt"), "rb") as f:
+            self.assertEqual(len(f.read()), 101)
+
+
+if __name__ == "__main__":
+    unittest.main()
