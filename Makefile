@@ -2,6 +2,8 @@
 # Both install what is missing (scripts/install-deps), configure and build.
 
 JOBS  ?= $(shell nproc)
+# Build output without the "Entering directory" lines of every sub-make.
+MAKEFLAGS += --no-print-directory
 UI    ?=
 CMAKE_FLAGS ?=
 
@@ -24,11 +26,15 @@ check: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory asan fuzz
 
+# The unit tests, then ztinstc in a real terminal, under the sanitizers
+# (curses keeps its memory to the end by design: no leak report there).
 asan: deps
 	cmake -S . -B build-asan -DZT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan -L unit --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan -R '^e2e\.charui\.' --output-on-failure -j $(JOBS)
 
 FUZZ_SECONDS ?= 20
 fuzz: deps

@@ -1,11 +1,10 @@
 #include "charui/cells.h"
 
 #include <curses.h>
+#include <langinfo.h>
 
 #include <array>
-#include <climits>
-#include <cstdlib>
-#include <cwchar>
+#include <cstring>
 
 namespace ztc {
 
@@ -13,6 +12,7 @@ namespace {
 
 // The character each native byte is shown as; 0 until init_cells ran.
 std::array<wchar_t, 256> cell_of{};
+bool utf8 = false;
 
 bool is_control(unsigned b) {
     return b < 0x20 || b == 0x7f || (b >= 0x80 && b < 0xa0);
@@ -21,18 +21,23 @@ bool is_control(unsigned b) {
 }  // namespace
 
 void init_cells() {
-    for (unsigned b = 0; b < 256; ++b) {
-        wchar_t w = L'?';
-        if (!is_control(b)) {
-            // ISO 8859-1 byte b is the Unicode character of the same number.
-            char mb[MB_LEN_MAX];
-            std::mbstate_t st{};
-            if (b < 0x80 ||
-                std::wcrtomb(mb, static_cast<wchar_t>(b), &st) != static_cast<size_t>(-1))
-                w = static_cast<wchar_t>(b);
-        }
-        cell_of[b] = w;
-    }
+    const char* cs = nl_langinfo(CODESET);
+    utf8 = cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+    // ISO 8859-1 byte b is the Unicode character of the same number.  Outside
+    // UTF-8 the same number goes out as the byte itself: curses is told to
+    // send 0xA0-0xFF unchanged even where the locale calls them unprintable
+    // (the C locale), as a terminal of the native set expects.
+    if (!utf8 && stdscr != nullptr) use_legacy_coding(1);
+    for (unsigned b = 0; b < 256; ++b) cell_of[b] = is_control(b) ? L'?' : static_cast<wchar_t>(b);
+}
+
+bool utf8_screen() {
+    return utf8;
+}
+
+int native_char(int k) {
+    if (k < 0 || k > 0xff || is_control(static_cast<unsigned>(k))) return -1;
+    return k;
 }
 
 int put_text(int row, int col, std::string_view s, int maxcols) {

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -97,12 +98,39 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
     return eng.retcd == 2 ? 52 : 0;
 }
 
+constexpr const char kHelp[] =
+    "Usage: ztinstc <menu> [<seed>]\n"
+    "Shows the install menu described by shared/m_<menu> (in the current\n"
+    "directory) on this terminal and leaves the answer in .zttemp and .ztlist.\n"
+    "The seed is the first answer: on a list its n-th character 1 selects the\n"
+    "n-th item, on an input screen it is the value.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    answered with OK; also when the menu file or a list file cannot\n"
+    "       be opened\n"
+    "  1    no menu name given\n"
+    "  51   cancelled (Cancel confirmed, or c at the terminal-type prompt)\n"
+    "  52   Prev\n"
+    "  255  out of memory\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "See ztinstc(1) for the screens, keys and files.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fputs("Usage: ztinstc <menu>\n", stdout);
         return 1;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("ztinstc " ZT_VERSION "\n", stdout);
+        return 0;
     }
     std::setlocale(LC_CTYPE, "");
 

@@ -1,5 +1,7 @@
 #include "charui/paging.h"
 
+#include <curses.h>
+
 #include <string>
 
 namespace ztc {
@@ -72,22 +74,46 @@ bool up_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, in
     return true;
 }
 
+bool to_first(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+    if (rows <= 0 || *cur == nullptr || *cur == *beg) return false;
+    *work = *beg;
+    *cur = *scr = *beg;
+    return true;
+}
+
+bool to_last(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+    if (rows <= 0 || *cur == nullptr || (*cur)->next == nullptr) return false;
+    *work = *cur;
+    while ((*work)->next != nullptr) *work = (*work)->next;
+    *cur = *work;
+    *scr = back(*beg, *cur, rows - 1);
+    return true;
+}
+
 int page_key(int k, MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
     switch (k) {
         case kCtrlF:
         case 'D':
         case 'J':
+        case KEY_NPAGE:
             return down_page(beg, cur, scr, work, rows);
         case 'd':
         case 'j':
+        case KEY_DOWN:
             return down_one(beg, cur, scr, work, rows);
         case kCtrlB:
         case 'K':
         case 'U':
+        case KEY_PPAGE:
             return up_page(beg, cur, scr, work, rows);
         case 'k':
         case 'u':
+        case KEY_UP:
             return up_one(beg, cur, scr, work, rows);
+        case KEY_HOME:
+            return to_first(beg, cur, scr, work, rows);
+        case KEY_END:
+            return to_last(beg, cur, scr, work, rows);
         default:
             return -1;
     }

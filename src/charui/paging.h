@@ -17,15 +17,20 @@ bool up_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int
 bool down_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
 bool up_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
 bool down_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
+// The first item current and on the first row; the last item current and on
+// the last row (or the first items of a short list shown).
+bool to_first(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
+bool to_last(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
 
 // Control keys of the lists and viewers.
 inline constexpr int kCtrlB = 2;
 inline constexpr int kCtrlF = 6;
 
-// The paging keys every list and viewer shares: Ctrl-F, D, J a page down;
-// d, j one down; Ctrl-B, K, U a page up; k, u one up.  Returns -1 when `k`
-// is none of them, else 1 when the list moved and 0 when it could not (the
-// caller beeps then).
+// The paging keys every list and viewer shares: Ctrl-F, D, J and Page Down
+// a page down; d, j and Down one down; Ctrl-B, K, U and Page Up a page up;
+// k, u and Up one up; Home and End to the first and the last item.  Returns
+// -1 when `k` is none of them, else 1 when the list moved and 0 when it
+// could not (the caller beeps then).
 int page_key(int k, MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
 
 // Bring the current item back onto a screen of `rows` items (after the

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "charui/cells.h"
@@ -30,6 +32,26 @@ std::string shown_text(const MenuItem* p) {
     return t;
 }
 
+// The sequences terminals commonly send for the arrow and paging keys, taken
+// as those keys where the terminal's description binds them to nothing (a
+// terminal emulator often sends its own kind, e.g. Home as ESC [ 1 ~, under
+// a TERM that describes another).
+void bind_common_keys() {
+    static const struct {
+        const char* seq;
+        int key;
+    } common[] = {
+        {"\033[A", KEY_UP},     {"\033OA", KEY_UP},    {"\033[B", KEY_DOWN},
+        {"\033OB", KEY_DOWN},   {"\033[C", KEY_RIGHT}, {"\033OC", KEY_RIGHT},
+        {"\033[D", KEY_LEFT},   {"\033OD", KEY_LEFT},  {"\033[5~", KEY_PPAGE},
+        {"\033[6~", KEY_NPAGE}, {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},
+        {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},
+        {"\033[8~", KEY_END},   {"\033[F", KEY_END},   {"\033OF", KEY_END},
+    };
+    for (const auto& c : common)
+        if (key_defined(c.seq) == 0) define_key(c.seq, c.key);
+}
+
 }  // namespace
 
 void beep_now() {
@@ -38,10 +60,26 @@ void beep_now() {
     (void)r;
 }
 
+namespace {
+
+// One key: a curses key code, a native byte, or kForeignKey.  In a UTF-8
+// locale a typed character arrives whole and stands for the native byte of
+// the same number; elsewhere every byte is a key of its own.
+int next_key() {
+    if (!utf8_screen()) return getch();
+    wint_t wc = 0;
+    int rc = get_wch(&wc);
+    if (rc == ERR) return ERR;
+    if (rc == KEY_CODE_YES) return static_cast<int>(wc);
+    return wc <= 0xff ? static_cast<int>(wc) : kForeignKey;
+}
+
+}  // namespace
+
 int read_key(const std::function<void()>& redraw) {
     int errors = 0;
     for (;;) {
-        int k = getch();
+        int k = next_key();
         if (k == KEY_RESIZE) {
             if (!redraw) return k;
             redraw();
@@ -60,6 +98,9 @@ int read_key(const std::function<void()>& redraw) {
 CharScreen::CharScreen(MenuEngine& eng) : eng_(eng), kind_(choose_kind()) {
     sel0 = "u,U = Up      d,D = Down    o = OK        c = Cancel";
     dashes = std::string(54, '-');
+    // Arrow and paging keys arrive as single key codes.
+    keypad(stdscr, TRUE);
+    bind_common_keys();
 }
 
 CharScreen::Kind CharScreen::choose_kind() const {
@@ -174,22 +215,62 @@ std::string CharScreen::prompt_label() const {
     return label;
 }
 
-void CharScreen::message(std::string_view text) {
+int CharScreen::message(std::string_view text) {
     move(savecnt, 3);
     clrtoeol();
     int n = put_text(savecnt, 3, text);
     move(savecnt, 3 + n);
     refresh();
+    return 3 + n;
 }
 
-bool CharScreen::read_line() {
-    echo();
-    nocbreak();
-    int r = getnstr(bp, static_cast<int>(sizeof bp) - 1);
-    noecho();
-    cbreak();
-    if (r != OK) bp[0] = '\0';
-    return r == OK;
+void CharScreen::read_line(const std::function<std::pair<int, int>()>& prompt) {
+    constexpr int kCtrlU = 21, kCtrlW = 23, kBackspace = 8, kDelete = 127;
+    const std::size_t cap = sizeof bp - 1;
+    std::string typed;
+    auto [row, col] = prompt();
+    // The end of the text stays in sight: a text wider than the rest of the
+    // row shows its last part, with the cursor after it.
+    auto show = [&] {
+        std::string_view v(typed);
+        int room = COLS - col - 1;
+        if (room < 0) room = 0;
+        if (v.size() > static_cast<std::size_t>(room)) v.remove_prefix(v.size() - room);
+        move(row, col);
+        clrtoeol();
+        int n = put_text(row, col, v);
+        move(row, col + n);
+        refresh();
+    };
+    show();
+    for (;;) {
+        int k = read_key([&] {
+            redraw();
+            std::tie(row, col) = prompt();
+            show();
+        });
+        if (is_enter(k)) break;
+        if (k == KEY_BACKSPACE || k == kDelete || k == kBackspace || k == erasechar()) {
+            if (typed.empty())
+                beep_now();
+            else
+                typed.pop_back();
+        } else if (k == kCtrlU || k == killchar()) {
+            typed.clear();
+        } else if (k == kCtrlW) {
+            while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+            while (!typed.empty() && typed.back() != ' ') typed.pop_back();
+        } else if (int b = native_char(k); b >= 0 && typed.size() < cap) {
+            typed.push_back(static_cast<char>(b));
+        } else {
+            // A control or function key, or a character the native set
+            // cannot hold: not taken.
+            beep_now();
+        }
+        show();
+    }
+    std::memcpy(bp, typed.data(), typed.size());
+    bp[typed.size()] = '\0';
 }
 
 // --- the key loop ------------------------------------------------------------
@@ -198,7 +279,6 @@ void CharScreen::response() {
     eng_.retcd = 0;
     eng_.info_ptr = eng_.info_beg;
     info_scr = eng_.info_beg;
-    keypad(stdscr, TRUE);
     bool done = false;
     while (!done) {
         noecho();
@@ -268,22 +348,16 @@ void CharScreen::flip(MenuItem* p) {
 }
 
 void CharScreen::edit_value() {
-    std::string label = prompt_label();
-    move(edit_row_, 3);
-    clrtoeol();
-    int n = put_text(edit_row_, 3, "New " + label + " ");
-    move(edit_row_, 3 + n);
-    refresh();
-    bool got = read_line();
-    move(edit_row_ - 1, 0);
-    clrtoeol();
-    noecho();
-    cbreak();
-    if (!got) return;  // resized or lost while typing: keep the value
+    const std::string label = prompt_label();
+    read_line([&] {
+        move(edit_row_, 3);
+        clrtoeol();
+        int n = put_text(edit_row_, 3, "New " + label + " ");
+        return std::pair{edit_row_, 3 + n};
+    });
     eng_.infostr = std::string_view(bp);
     doupdt = 1;
-    // A long typed line may have run over the rows below; the error or the
-    // question goes on a clean screen.
+    // The error or the question goes on the menu as it was.
     redraw();
     if (eng_.check_err() != 0) {
         show_err();
@@ -358,13 +432,11 @@ bool CharScreen::cursor_key(int k) {
 // --- find --------------------------------------------------------------------
 
 void CharScreen::dofind() {
-    message(eng_.search_line);
-    bool got = read_line();
+    read_line([&] { return std::pair{savecnt, message(eng_.search_line)}; });
     move(savecnt, 3);
     clrtoeol();
     put_text(savecnt, 3, dashes);
-    noecho();
-    if (!got || bp[0] == '\0') return;
+    if (bp[0] == '\0') return;
     bool found = false;
     MenuItem* hit = find_item(eng_.info_beg, bp, found);
     if (hit == nullptr) return;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "menu/engine.h"
 #include "runtime/bounded.h"
@@ -20,8 +21,10 @@ inline bool is_enter(int k) {
 // Byte 7 to standard output, at once.
 void beep_now();
 
-// A key from the terminal.  A terminal resize calls `redraw` and waits on;
-// a terminal that is gone ends the process as a hangup does.
+// A key from the terminal: a native byte (a typed character of the suite's
+// character set, see cells.h), a curses key code, or kForeignKey.  A
+// terminal resize calls `redraw` and waits on (without `redraw` it answers
+// KEY_RESIZE); a terminal that is gone ends the process as a hangup does.
 int read_key(const std::function<void()>& redraw);
 
 class CharScreen {
@@ -75,11 +78,15 @@ class CharScreen {
     int item_rows() const;
     void build_legends();
     void redraw() { display(info_scr, eng_.info_ptr); }
-    // Clears the message row from column 3 and writes `text` there.
-    void message(std::string_view text);
-    // Reads a typed line (echoed) into bp at the cursor; false when the
-    // line was not completed.
-    bool read_line();
+    // Clears the message row from column 3 and writes `text` there; answers
+    // the column after it.
+    int message(std::string_view text);
+    // Reads a typed line into bp, shown as it is typed; Enter ends it.
+    // `prompt` draws what stands before the text and answers the row and
+    // column where the text starts; after a terminal resize the menu is
+    // redrawn and `prompt` runs again.  Only characters of the native set
+    // are taken: any other key beeps.
+    void read_line(const std::function<std::pair<int, int>()>& prompt);
     std::string item_line(const MenuItem* p, bool current);
 
     // The label of the input prompt.

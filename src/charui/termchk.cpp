@@ -35,6 +35,12 @@ void clear_plain_screen(const char* term) {
     std::fflush(stdout);
 }
 
+// Whether the terminal curses just set up can move the cursor to any place.
+bool can_address_cursor() {
+    char* cup = tigetstr("cup");
+    return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
 }  // namespace
 
 void infoerr(const char* current) {
@@ -75,6 +81,13 @@ void chk_env() {
             continue;
         }
         SCREEN* scr = newterm(nullptr, stdout, stdin);
+        if (scr != nullptr && !can_address_cursor()) {
+            // A type such as "dumb" starts curses but cannot place text on
+            // the screen: the menu would stay invisible.  No screen, then.
+            endwin();
+            delscreen(scr);
+            scr = nullptr;
+        }
         if (scr == nullptr) {
             infoerr(term);
             continue;

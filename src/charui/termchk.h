@@ -11,7 +11,8 @@ namespace ztc {
 // database knows it.
 bool term_known(const char* term);
 
-// Check TERM and start curses on the terminal.  Bad types go through the
+// Check TERM and start curses on the terminal.  Bad types, and types on
+// which curses cannot place text (no cursor addressing), go through the
 // prompt (infoerr), which may end the process with status 51.
 void chk_env();
 

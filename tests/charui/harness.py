@@ -75,6 +75,8 @@ class Area:
         shutil.rmtree(self.top, ignore_errors=True)
 
 
+TMUX_ENV = dict(os.environ, LC_ALL="C.UTF-8")
+
 TIMEOUT = 10.0  # seconds to wait for a screen, a beep or the end of the program
 
 
@@ -106,15 +108,20 @@ def sh_quote(s):
 class Term:
     """ztinstc running in a private tmux server."""
 
-    def __init__(self, area, *args, term="xterm", width=80, height=24, env=None, prog=None,
-                 after=None):
+    def __init__(self, area, *args, term="xterm", lang="C.UTF-8", width=80, height=24, env=None,
+                 prog=None, after=None):
         self.area = area
         self.width, self.height = width, height
         self.sock = "ztc-%d-%d" % (os.getpid(), next(_serial))
         self.status_file = os.path.join(area.top, "status.%s" % self.sock)
         self.raw_file = os.path.join(area.top, "raw.%s" % self.sock)
         prog = prog or PROG
-        cmd = "cd %s || exit 99; " % sh_quote(area.dir)
+        # The program starts once everything it writes is recorded (raw()).
+        self.go_file = os.path.join(area.top, "go.%s" % self.sock)
+        cmd = "until [ -e %s ]; do sleep 0.01; done; " % sh_quote(self.go_file)
+        cmd += "cd %s || exit 99; " % sh_quote(area.dir)
+        # A known locale: it decides how the native bytes reach the screen.
+        cmd += "unset LANGUAGE LC_CTYPE; LC_ALL=%s; export LC_ALL; " % sh_quote(lang)
         if term is None:
             cmd += "unset TERM; "
         else:
@@ -134,10 +141,14 @@ class Term:
         self._tmux("new-session", "-d", "-x", str(width), "-y", str(height),
                    "sh -c %s" % sh_quote(cmd))
         self._tmux("pipe-pane", "-o", "cat >> %s" % sh_quote(self.raw_file))
+        open(self.go_file, "w").close()
 
     def _tmux(self, *args, check=True):
-        r = subprocess.run(["tmux", "-L", self.sock, "-f", "/dev/null"] + list(args),
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # tmux itself in UTF-8, whatever the locale of the tests: the screen
+        # it keeps holds Unicode characters.
+        r = subprocess.run(["tmux", "-u", "-L", self.sock, "-f", "/dev/null"] + list(args),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                           encoding="utf-8", errors="replace", env=TMUX_ENV)
         if check and r.returncode != 0:
             raise RuntimeError("tmux %s: %s" % (args[0], r.stderr.strip()))
         return r.stdout
@@ -179,8 +190,13 @@ class Term:
         self._tmux("send-keys", "-l", text)
 
     def key(self, *names):
-        """Send tmux key names (Enter, C-f, ...)."""
+        """Send tmux key names (Enter, C-f, Up, NPage, Home, ...)."""
         self._tmux("send-keys", *names)
+
+    def send_bytes(self, data):
+        """Send bytes as they are, as a terminal of another character set
+        would (b"\xe9" is what a Latin-1 terminal sends for the key é)."""
+        self._tmux("send-keys", "-H", *("%02x" % b for b in data))
 
     def raw(self):
         """Everything the program wrote to the terminal."""

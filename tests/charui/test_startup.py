@@ -15,6 +15,19 @@ class CommandLine(Case):
         r = subprocess.run([PROG], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.assertEqual((r.returncode, r.stdout, r.stderr), (1, b"Usage: ztinstc <menu>\n", b""))
 
+    def test_help_and_version(self):
+        out = {}
+        for arg in ("--help", "--version"):
+            r = subprocess.run([PROG, arg], cwd=self.area.dir, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+            self.assertEqual((r.returncode, r.stderr), (0, b""), arg)
+            out[arg] = r.stdout.decode()
+        self.assertTrue(out["--help"].startswith("Usage: ztinstc <menu> [<seed>]\n"))
+        for status in ("0", "1", "51", "52", "255"):
+            self.assertRegex(out["--help"], r"\n  %s +\S" % status)
+        self.assertRegex(out["--version"], r"^ztinstc \d+\.\d+")
+        self.assertNoResults()
+
     def test_missing_menu_file(self):
         started = time.time()
         t = self.run_menu("nope")
@@ -44,9 +57,10 @@ class TermPrompt(Case):
 
     def test_bad_types_then_a_typed_one(self):
         # "unknown" is bad even though the database may know it; a type
-        # nobody knows is bad; a type only the database knows (not under
+        # nobody knows is bad; so is one that cannot place text on the
+        # screen ("dumb"); a type only the database knows (not under
         # /usr/lib/terminfo) is good.
-        cases = [("unknown", True), ("no-such-terminal", True), ("tmux", False)]
+        cases = [("unknown", True), ("no-such-terminal", True), ("dumb", True), ("tmux", False)]
         for term, prompted in cases:
             with self.subTest(term=term):
                 self.area.menu("m", "Comment=Hi")
