@@ -78,7 +78,12 @@ TEST_F(Settings, NewestFormKeepsRecordOrderAndFindsDevices) {
                  .port = "not used",
                  .extra = "extra bytes",
                  .language = "de"};
-    Printer alpha{.name = ws6("Alpha"), .kind = 5, .destination = "Room B", .port = "dropped"};
+    // The flag byte deletes no record in this form.
+    Printer alpha{.name = ws6("Alpha"),
+                  .flags = PTR_FLAG_DELETED,
+                  .kind = 5,
+                  .destination = "Room B",
+                  .port = "dropped"};
     Printer mid{.name = ws6("Mid"), .driver = "second.prs", .kind = 10, .destination = "Nowhere"};
     ASSERT_EQ(ptrwriter::write_packet_file(tree_.path(".ztset/.ztc60.set"),
                                            ptrwriter::printer_packet({zeta, alpha, mid})),
