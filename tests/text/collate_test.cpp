@@ -167,10 +167,7 @@ TEST_F(Collate, DefaultColumnRestoresTheTables) {
     for (const auto& [lang, column] : langs) {
         EXPECT_EQ(setsseq(lang), column + 2) << lang;
         EXPECT_EQ(setsseq("US"), 2);
-        const ZtCollState& now = ZtCollCurrent();
-        EXPECT_EQ(0, std::memcmp(now.w_ascii, fresh.w_ascii, sizeof fresh.w_ascii)) << lang;
-        EXPECT_EQ(0, std::memcmp(now.w_ml1, fresh.w_ml1, sizeof fresh.w_ml1)) << lang;
-        EXPECT_EQ(0, std::memcmp(now.w_cyr, fresh.w_cyr, sizeof fresh.w_cyr)) << lang;
+        EXPECT_EQ(0, std::memcmp(ZtCollCurrent().rows, fresh.rows, sizeof fresh.rows)) << lang;
     }
     setsseq("sv");  // lower case finds the language too
     EXPECT_EQ(xch2col('W'), xch2col('V'));
@@ -380,6 +377,8 @@ TEST_F(Collate, WeightsAnswerAsTheSetListInEveryLanguage) {
             }
             ASSERT_EQ(xch2col(static_cast<ZtChar>(c)), slow::weight(static_cast<ZtChar>(c)))
                 << lang << " " << std::hex << c;
+            ASSERT_EQ(wtolower(static_cast<ZtChar>(c)), slow::lower(static_cast<ZtChar>(c)))
+                << std::hex << c;
         }
         for (int i = 0; i < 100000; ++i) {
             const ZtChar a = random_char(r);
