@@ -1,5 +1,6 @@
 #include "text/collate.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -59,6 +60,13 @@ ZtColWeights table_over(std::uint8_t (&row)[256], const DefaultWeights& d) {
 
 ZtCollState* g_state = nullptr;
 
+// ZtCollCurrent, inlined into the lookups.
+inline ZtCollState& state() {
+    if (!g_state) [[unlikely]]
+        g_state = new ZtCollState;
+    return *g_state;
+}
+
 char upper_ascii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
@@ -112,11 +120,26 @@ inline int compare_bytes(const std::uint8_t* w0, std::uint8_t x, std::uint8_t y)
     return kByte.capital[x] - kByte.capital[y];
 }
 
+// The length of the run of the same bytes at p and q that are one-byte
+// characters (neither the terminator nor 0xF0), at most `limit`; it may
+// stop early at a byte from 0xF1 up.  A byte after one that belongs to the
+// run is part of its string, so the run is read one byte at a time.
+template <bool Bounded>
+inline std::size_t same_run(const std::uint8_t* p, const std::uint8_t* q, std::size_t limit) {
+    std::size_t i = 0;
+    for (;;) {
+        if (Bounded && i == limit) return i;
+        const std::uint8_t x = p[i];
+        if (x != q[i] || static_cast<std::uint8_t>(x - 1) >= 0xEF) return i;
+        ++i;
+    }
+}
+
 // The string comparison.  `Bounded` false: both strings are read up to their
 // terminators only, so the positions need no checks against the room.
 template <bool Bounded>
 int compare_strings(const std::uint8_t* a, const std::uint8_t* b, std::size_t na, std::size_t nb) {
-    const ZtCollState& st = ZtCollCurrent();
+    const ZtCollState& st = state();
     const std::uint8_t* const w0 = st.rows[st.row_of[0]];
     // one character: an extended character that is cut off by the end of
     // what may be read ends its string
@@ -134,16 +157,14 @@ int compare_strings(const std::uint8_t* a, const std::uint8_t* b, std::size_t na
     std::size_t pa = 0, pb = 0;
     for (;;) {
         // a run of the same one-byte characters: the same weight and case
-        std::uint8_t x;
-        while ((!Bounded || (pa < na && pb < nb)) && (x = a[pa]) == b[pb] && x != 0 && x != 0xF0) {
-            ++pa;
-            ++pb;
-        }
+        const std::size_t run =
+            same_run<Bounded>(a + pa, b + pb, Bounded ? std::min(na - pa, nb - pb) : 0);
+        pa += run;
+        pb += run;
         if (Bounded && (pa >= na || pb >= nb)) break;
-        x = a[pa];
-        const std::uint8_t y = b[pb];
+        const std::uint8_t x = a[pa], y = b[pb];
         if (x == 0 || y == 0) break;
-        if (x != 0xF0 && y != 0xF0) {
+        if (x != 0xF0 && y != 0xF0) [[likely]] {
             const int r = compare_bytes(w0, x, y);
             if (r != 0) return r;
             ++pa;
@@ -188,8 +209,7 @@ ZtCollState::ZtCollState()
 }
 
 ZtCollState& ZtCollCurrent() {
-    if (!g_state) g_state = new ZtCollState;
-    return *g_state;
+    return state();
 }
 
 void ZtCollReset() {
@@ -215,7 +235,7 @@ int wisupper(ZtChar c) {
 }
 
 int fndcolv(ZtChar c, std::uint8_t** weight) {
-    const ZtCollState& st = ZtCollCurrent();
+    const ZtCollState& st = state();
     const unsigned k = st.row_of[ZtCharSet(c)];
     if (k == ZT_COLL_SETS) return 1;
     const ZtColWeights& t = st.tables[k];
@@ -226,11 +246,11 @@ int fndcolv(ZtChar c, std::uint8_t** weight) {
 }
 
 std::uint8_t xch2col(ZtChar c) {
-    return ZtCollCurrent().weight(c);
+    return state().weight(c);
 }
 
 int xchcmp(ZtChar a, ZtChar b, int case_flag) {
-    const ZtCollState& st = ZtCollCurrent();
+    const ZtCollState& st = state();
     if (case_flag) return compare_chars(st, a, b);
     const ZtChar la = lower(a), lb = lower(b);
     if (la == lb) return 0;
@@ -248,7 +268,7 @@ int ztstrcmpcol(const std::uint8_t* a, const std::uint8_t* b, std::size_t avail_
 }
 
 int setsseq(const char* code) {
-    ZtCollState& st = ZtCollCurrent();
+    ZtCollState& st = state();
     if (!code) return st.column + 2;
     char two[2] = {code[0], code[0] ? code[1] : '\0'};
     if (two[0] == st.langsrt[0] && two[1] == st.langsrt[1]) return st.column + 2;
