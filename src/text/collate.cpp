@@ -120,6 +120,12 @@ inline int compare_bytes(const std::uint8_t* w0, std::uint8_t x, std::uint8_t y)
     return kByte.capital[x] - kByte.capital[y];
 }
 
+// A byte from 1 to 0xEF: a one-byte character, not the terminator nor an
+// extended character.
+inline bool plain(std::uint8_t x) {
+    return static_cast<std::uint8_t>(x - 1) < 0xEF;
+}
+
 // The length of the run of the same bytes at p and q that are one-byte
 // characters (neither the terminator nor 0xF0), at most `limit`; it may
 // stop early at a byte from 0xF1 up.  A byte after one that belongs to the
@@ -130,7 +136,7 @@ inline std::size_t same_run(const std::uint8_t* p, const std::uint8_t* q, std::s
     for (;;) {
         if (Bounded && i == limit) return i;
         const std::uint8_t x = p[i];
-        if (x != q[i] || static_cast<std::uint8_t>(x - 1) >= 0xEF) return i;
+        if (x != q[i] || !plain(x)) return i;
         ++i;
     }
 }
@@ -163,14 +169,14 @@ int compare_strings(const std::uint8_t* a, const std::uint8_t* b, std::size_t na
         pb += run;
         if (Bounded && (pa >= na || pb >= nb)) break;
         const std::uint8_t x = a[pa], y = b[pb];
-        if (x == 0 || y == 0) break;
-        if (x != 0xF0 && y != 0xF0) [[likely]] {
+        if (plain(x) && plain(y)) [[likely]] {
             const int r = compare_bytes(w0, x, y);
             if (r != 0) return r;
             ++pa;
             ++pb;
             continue;
         }
+        if (x == 0 || y == 0) break;
         ZtChar ca = 0, cb = 0;
         const std::size_t sa = pa, sb = pb;
         if (!take(a, pa, na, ca) || !take(b, pb, nb, cb)) {
