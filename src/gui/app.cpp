@@ -170,6 +170,10 @@ Pixmap Gui::load_picture(Widget w, const std::string& path, std::vector<unsigned
 
 void Gui::show_picture(Widget label, Pixmap pm) {
     XtVaSetValues(label, XmNlabelPixmap, pm == None ? XmUNSPECIFIED_PIXMAP : pm, nullptr);
+    // The label does not draw a new pixmap by itself when its size stays
+    // the same (the progress screen's pictures): its window is cleared, so
+    // the new picture is drawn at once.
+    if (XtIsRealized(label)) XClearArea(XtDisplay(label), XtWindow(label), 0, 0, 0, 0, True);
 }
 
 // --- builders ---------------------------------------------------------------

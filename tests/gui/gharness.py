@@ -80,6 +80,17 @@ class XServer:
                            input=xwd, stdout=subprocess.PIPE, check=True)
         return r.stdout.decode().strip()[:6].upper()
 
+    def wait_pixel(self, x, y, want):
+        """Waits until the screen shows the colour `want` (RRGGBB) at (x, y)."""
+        end = time.time() + TIMEOUT
+        while True:
+            got = self.pixel(x, y)
+            if got == want.upper():
+                return
+            if time.time() > end:
+                raise AssertionError("(%d, %d) shows %s, not %s" % (x, y, got, want))
+            time.sleep(0.2)
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.terminate()
