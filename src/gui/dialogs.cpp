@@ -26,13 +26,29 @@ std::string Gui::ok_label() const {
 Widget Gui::dialog(const DialogSpec& spec) {
     XmStr title(spec.title);
     XmStr message(spec.message);
-    Arg args[4];
+    Arg args[3];
     Cardinal n = 0;
     XtSetArg(args[n], XmNdialogTitle, static_cast<XmString>(title)), ++n;
     XtSetArg(args[n], XmNmessageString, static_cast<XmString>(message)), ++n;
     XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
-    XtSetArg(args[n], XmNdialogType, spec.type), ++n;
-    Widget box = XmCreateMessageDialog(shell_, const_cast<char*>(spec.name), args, n);
+    // Each kind through its own creator: only that gives the dialog the
+    // kind's symbol (a message dialog told its type afterwards has none).
+    using Create = Widget (*)(Widget, String, ArgList, Cardinal);
+    Create create = XmCreateMessageDialog;
+    switch (spec.type) {
+        case XmDIALOG_ERROR:
+            create = XmCreateErrorDialog;
+            break;
+        case XmDIALOG_WARNING:
+            create = XmCreateWarningDialog;
+            break;
+        case XmDIALOG_INFORMATION:
+            create = XmCreateInformationDialog;
+            break;
+        default:
+            break;
+    }
+    Widget box = create(shell_, const_cast<char*>(spec.name), args, n);
     Widget shell = XtParent(box);
     XtVaSetValues(shell, XmNtitle, spec.title.c_str(), nullptr);
 

@@ -123,6 +123,7 @@ class MainWindow(Case):
         g.click("_box.Cancel")
         d, dw = g.dialog_widgets("Cancel")
         self.assertEqual(dw[".dialog"]["message"], "Warning: Are you sure you want to cancel?")
+        self.assertGreater(dw[".dialog.Symbol"]["w"], 4, "the warning symbol is shown")
         self.assertEqual(dw[".dialog.OK"]["label"], "  Yes  ")
         self.assertEqual(dw[".dialog.Cancel"]["label"], "  No   ")
         g.close_dialog(d, ".dialog.Cancel")
