@@ -60,6 +60,7 @@ int Gui::run(int argc, char** argv) {
     argc_ = argc;
     argv_ = argv;
     map_shell(shell_);
+    on_close(shell_, [this] { on_close_window(); });
 
     const char* title = main_title(menu_);
     XtVaSetValues(shell_, XmNtitle, title, XmNiconName, title, nullptr);
@@ -295,6 +296,13 @@ void Gui::write_and_exit(int status) {
 
 void Gui::on_cancel() {
     ask_cancel();
+}
+
+// The window manager's close button means what Cancel means; a menu
+// without a Cancel button keeps its window.
+void Gui::on_close_window() {
+    if (box_ != nullptr && XtIsManaged(XmMessageBoxGetChild(box_, XmDIALOG_CANCEL_BUTTON)))
+        ask_cancel();
 }
 
 // --- progress screen --------------------------------------------------------

@@ -67,6 +67,11 @@ Widget Gui::dialog(const DialogSpec& spec) {
     if (spec.on_ok) on(box, XmNokCallback, [f = spec.on_ok](XtPointer) { f(); });
     if (spec.on_cancel) on(box, XmNcancelCallback, [f = spec.on_cancel](XtPointer) { f(); });
 
+    // Closing the dialog's window is its Cancel (or No).
+    on_close(shell, [box, f = spec.on_cancel] {
+        if (f) f();
+        XtUnmanageChild(box);
+    });
     map_shell(shell);
     XtAddCallback(
         box, XmNunmapCallback,
@@ -99,8 +104,11 @@ void Gui::ask_warning() {
 
 // The cancel marker is made here, not by a shell: an empty "shared/cancel"
 // tells the install script the user gave up.  No is the default answer.
+// The question is asked once at a time (the close button of the main
+// window can be pressed while it is shown).
 void Gui::ask_cancel() {
-    show_dialog(dialog({XmDIALOG_WARNING, "dialog", "Cancel",
+    if (cancel_question_ != nullptr) return;
+    cancel_question_ = dialog({XmDIALOG_WARNING, "dialog", "Cancel",
                         "Warning: Are you sure you want to cancel?", "  Yes  ", "  No   ",
                         [this] {
                             int fd = ::open("shared/cancel", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
@@ -111,7 +119,12 @@ void Gui::ask_cancel() {
                                 ::close(fd);
                             finish(51);
                         },
-                        nullptr, true}));
+                        nullptr, true});
+    XtAddCallback(
+        cancel_question_, XmNdestroyCallback,
+        [](Widget, XtPointer self, XtPointer) { static_cast<Gui*>(self)->cancel_question_ = nullptr; },
+        this);
+    show_dialog(cancel_question_);
 }
 
 namespace {

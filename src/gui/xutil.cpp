@@ -3,6 +3,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <Xm/Form.h>
+#include <Xm/Protocols.h>
 #include <Xm/LabelG.h>
 #include <Xm/List.h>
 #include <Xm/Text.h>
@@ -40,6 +41,14 @@ void on(Widget w, const char* name, std::function<void(XtPointer)> fn) {
     auto* a = new Action{std::move(fn)};
     XtAddCallback(w, name, run_action, a);
     XtAddCallback(w, XmNdestroyCallback, free_action, a);
+}
+
+void on_close(Widget shell, std::function<void()> fn) {
+    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    auto* a = new Action{[fn = std::move(fn)](XtPointer) { fn(); }};
+    Atom del = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell, del, run_action, a);
+    XtAddCallback(shell, XmNdestroyCallback, free_action, a);
 }
 
 XmStr::XmStr(std::string_view text)

@@ -20,6 +20,7 @@ from harness import Area, Term, plain_list, record_list  # noqa: E402,F401
 
 PROG = os.environ.get("ZTINSTG", "")
 CPROG = os.environ.get("ZTINSTC", "")
+WM_DELETE = os.environ.get("ZT_WM_DELETE", "")
 TIMEOUT = float(os.environ.get("ZT_E2E_TIMEOUT", "30"))
 CLICK_GAP = 0.4
 # For runs that double-click: a multi-click time that a loaded machine
@@ -237,6 +238,17 @@ class Gui:
         """Clicks a text field (it takes the keyboard) and types."""
         self.click(suffix)
         self.xs.xdotool("type", "--delay", 30, text)
+
+    def close_window(self, title):
+        """The window manager's close button on the window titled `title`."""
+        self.wait_window(title)
+        ids = self.xs.run("xdotool", "search", "--onlyvisible", "--name",
+                          "^%s$" % title).stdout.split()
+        if len(ids) != 1:
+            raise AssertionError("%d windows titled %r" % (len(ids), title))
+        r = self.xs.run(WM_DELETE, ids[0])
+        if r.returncode != 0:
+            raise AssertionError("close %r: %s" % (title, r.stderr.strip()))
 
     def key(self, *names):
         self.xs.xdotool("key", "--delay", 30, *names)
