@@ -95,13 +95,10 @@ void Gui::input_file(int argc, char** argv) {
             std::string typed = v ? v : "";
             XtFree(v);
             eng_.infostr = typed;
-            // A row that cannot be on top (the list would end above the
-            // bottom) leaves the last page in view.
-            int count = 0, visible = 0;
-            XtVaGetValues(list_, XmNitemCount, &count, XmNvisibleItemCount, &visible, nullptr);
-            int top = search_top(eng_.info_beg, typed);
-            int last_top = count - visible + 1;
-            XmListSetPos(list_, top > last_top ? (last_top < 1 ? 1 : last_top) : top);
+            // The row goes to the top even near the end of the list, where
+            // the rows below it leave part of the list empty: the first item
+            // not less than the typed text is always the second row.
+            XmListSetPos(list_, search_top(eng_.info_beg, typed));
         });
     }
 
