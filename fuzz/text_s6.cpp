@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Block ws(ZtS6toWS6_Size(p, n));
     const std::uint8_t* wend = ZtS6toWS6(ws.get(), p, n);
     TEXT_FUZZ_CHECK(static_cast<std::size_t>(wend + 2 - ws.get()) <= ws.n);
+    const auto wlen = static_cast<std::size_t>(wend - ws.get());
+    // no unit in the middle ends the WS6 string early
+    TEXT_FUZZ_CHECK(ZtWS6StrLen(ws.get(), ws.n) == (wlen > 0xFFFF ? 0xFFFF : wlen));
     Block back(ZtWS6toS6_Size(ws.get(), ws.n));
     const std::uint8_t* bend = ZtWS6toS6(back.get(), ws.get(), ws.n);
     TEXT_FUZZ_CHECK(static_cast<std::size_t>(bend + 1 - back.get()) == back.n);

@@ -14,8 +14,22 @@
 #include <string>
 
 #include "archive/pak.h"
+#include "decompress/toolinfo.h"
 
 namespace {
+
+constexpr const char kHelp[] =
+    "Usage: pakc archive_file file...\n"
+    "Writes an install archive (created or emptied) holding the files in the\n"
+    "order given, each under its name as given: relative, without \"..\"\n"
+    "components or newlines.  Messages go to standard error.\n"
+    "  --help     this text\n"
+    "  --version  the version, then this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0  written\n"
+    "  1  usage, or any failure (no partial archive is left)\n"
+    "See pakc(1).\n";
 
 constexpr std::size_t kChunk = 256 * 1024;
 
@@ -59,6 +73,8 @@ int give_up(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int info = toolinfo::answer(argc, argv, "pakc", kHelp);
+    if (info != toolinfo::kNotAsked) return info;
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s archive_file file...\n", argv[0]);
         return 1;

@@ -18,8 +18,28 @@
 #include <vector>
 
 #include "archive/pak.h"
+#include "decompress/toolinfo.h"
 
 namespace {
+
+constexpr const char kHelp[] =
+    "Usage: pakx archive_file [-v] [filename...] [-r [orig_filename new_filename]...]\n"
+    "Extracts every member of the install archive (no names given) or the\n"
+    "named members, each into a file of its name; after -r the names come in\n"
+    "pairs, the member and the file to write it to.  Messages go to standard\n"
+    "error.\n"
+    "  -v         list each file written and its size on standard output\n"
+    "  -r         rename the members named after it\n"
+    "  --help     this text (an archive of that name is given as ./--help)\n"
+    "  --version  the version, then this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0    everything asked for was written\n"
+    "  1    usage; the archive or an output cannot be opened; a damaged archive;\n"
+    "       an unsafe name; a failed read or write\n"
+    "  99   a named member is not in the archive (the others are extracted)\n"
+    "  255  out of memory\n"
+    "See pakx(1).\n";
 
 constexpr int kMissing = 99;
 constexpr int kNoMemory = 255;
@@ -236,6 +256,8 @@ void extract_named(pak::Reader& rd, const std::vector<Request>& reqs, int archiv
 }
 
 int run(int argc, char** argv) {
+    int info = toolinfo::answer(argc, argv, "pakx", kHelp);
+    if (info != toolinfo::kNotAsked) return info;
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s archive_file [-v] [filename...] [-r [orig_filename "
@@ -269,6 +291,15 @@ int run(int argc, char** argv) {
         }
     }
 
+    // Named members are copied after one pass over the headers, by going
+    // back to their data: a pipe cannot do that, so it is refused before
+    // any output is made rather than failing half way.
+    if (!reqs.empty() && ::lseek(afd, 0, SEEK_CUR) < 0) {
+        std::fprintf(stderr, "Error reading %s: named members need a seekable archive\n",
+                     archive_name);
+        ::close(afd);
+        return 1;
+    }
     pak::FdSource src(afd);
     pak::Reader rd(src, kChunk);
     if (!names_given && !rename_mode)

@@ -114,7 +114,7 @@ constexpr const char kHelp[] =
     "  255  out of memory\n"
     "\n"
     "  --help     this text\n"
-    "  --version  the version\n"
+    "  --version  the version, then this text\n"
     "See ztinstc(1) for the screens, keys and files.\n";
 
 }  // namespace
@@ -129,7 +129,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
+        // The version line, then the same usage text as --help, as the
+        // file tools do.
         std::fputs("ztinstc " ZT_VERSION "\n", stdout);
+        std::fputs(kHelp, stdout);
         return 0;
     }
     std::setlocale(LC_CTYPE, "");

@@ -40,11 +40,12 @@ void unguard_signals() {
 
 }  // namespace
 
-OpenResult open_output(const char* path, int input_fd, std::FILE** out, bool* regular) {
+OpenResult open_output(const char* path, int input_fd, mode_t create_mode, std::FILE** out,
+                       bool* regular) {
     *out = nullptr;
     *regular = false;
     // Not O_TRUNC: the file is emptied only once it is known not to be the input.
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, create_mode);
     if (fd < 0) return OpenResult::Failed;
     struct stat os {};
     struct stat is {};
@@ -92,7 +93,7 @@ bool FilePair::stat_input() {
 
 void FilePair::make_input_readable() {
     mode_t bits = permission_bits(st_.st_mode);
-    if (readable_bits(bits) == bits) return;
+    if (!input_regular() || readable_bits(bits) == bits) return;
     guard_signals(in_file_, bits);
     made_readable_ = ::chmod(in_file_, readable_bits(bits)) == 0;
     if (!made_readable_) unguard_signals();
@@ -111,7 +112,12 @@ bool FilePair::open() {
         say("Couldn't open the file: %s\n", in_file_);
         return false;
     }
-    if (open_output(out_file_, fileno(in_), &out_, &out_regular_) != OpenResult::Ok) {
+    // A new output is the owner's alone until it gets the input's bits at
+    // the end: the expansion of a private file is never readable by others
+    // while it is written.  (A pipe has no bits to hand on.)
+    mode_t create_mode = input_regular() ? 0600 : 0666;
+    if (open_output(out_file_, fileno(in_), create_mode, &out_, &out_regular_) !=
+        OpenResult::Ok) {
         say("Couldn't open the file: %s\n", out_file_);
         return false;
     }
@@ -146,7 +152,7 @@ void FilePair::discard_output() {
 
 void FilePair::hand_on_bits() {
     restore_input();
-    if (out_regular_) ::chmod(out_file_, permission_bits(st_.st_mode));
+    if (out_regular_ && input_regular()) ::chmod(out_file_, permission_bits(st_.st_mode));
 }
 
 }  // namespace ztfile

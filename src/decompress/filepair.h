@@ -29,11 +29,13 @@ inline mode_t readable_bits(mode_t bits) {
 
 enum class OpenResult { Ok, Failed, SameAsInput };
 
-// Opens `path` for writing as fopen's "wb" does (created with 0666 less the
-// umask, or emptied), unless it is the file open as `input_fd` (same device
-// and inode), which is then left as it is.  `regular` tells whether the
-// output is a regular file (only those are ever removed or chmod'ed).
-OpenResult open_output(const char* path, int input_fd, std::FILE** out, bool* regular);
+// Opens `path` for writing as fopen's "wb" does (created with `create_mode`
+// less the umask, or emptied), unless it is the file open as `input_fd`
+// (same device and inode), which is then left as it is.  `regular` tells
+// whether the output is a regular file (only those are ever removed or
+// chmod'ed).
+OpenResult open_output(const char* path, int input_fd, mode_t create_mode, std::FILE** out,
+                       bool* regular);
 
 class FilePair {
   public:
@@ -46,8 +48,10 @@ class FilePair {
     // "Couldn't stat file: %s\n"
     bool stat_input();
     std::uint64_t input_size() const { return static_cast<std::uint64_t>(st_.st_size); }
+    // A pipe or a device tells no size and has no bits to hand on.
+    bool input_regular() const { return S_ISREG(st_.st_mode); }
 
-    // Adds the owner's read bit to the input, when it lacks it, until
+    // Adds the owner's read bit to a regular input, when it lacks it, until
     // restore_input() (also called on every exit, a fatal signal included).
     void make_input_readable();
     void restore_input();
@@ -70,7 +74,8 @@ class FilePair {
     // compressor leaves no file that would expand to part of its input).
     void discard_output();
 
-    // Gives the input back its own bits and the output the input's bits.
+    // Gives the input back its own bits and the output the bits of a
+    // regular input.
     void hand_on_bits();
 
     // Prints unless quiet.

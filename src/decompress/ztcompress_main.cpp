@@ -9,9 +9,30 @@
 
 #include "decompress/filepair.h"
 #include "decompress/lzss.h"
+#include "decompress/toolinfo.h"
 #include "text/wstr.h"
 
+namespace {
+
+constexpr const char kHelp[] =
+    "Usage:  ztcompress [-s] infile outfile\n"
+    "Writes to outfile (created or emptied) the compressed install file that\n"
+    "ztdecompress expands back into infile; outfile gets the permission bits\n"
+    "of infile.  Messages go to standard output.\n"
+    "  -s         first argument only: no message but the usage line\n"
+    "  --help     this text\n"
+    "  --version  the version, then this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0  written\n"
+    "  1  usage, or any failure (no partial outfile is left)\n"
+    "See ztcompress(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    int info = toolinfo::answer(argc, argv, "ztcompress", kHelp);
+    if (info != toolinfo::kNotAsked) return info;
     bool silent_mode = argc > 1 && wstrcmp(argv[1], "-s") == 0;
     int first = silent_mode ? 2 : 1;
     if (argc - first < 2) {

@@ -7,9 +7,32 @@
 
 #include "decompress/filepair.h"
 #include "decompress/lzss.h"
+#include "decompress/toolinfo.h"
 #include "text/wstr.h"
 
+namespace {
+
+constexpr const char kHelp[] =
+    "Usage:  ztdecompress [-s] infile outfile\n"
+    "Expands the compressed install file infile into outfile (created or\n"
+    "emptied), which gets the permission bits of infile.  Messages go to\n"
+    "standard output.\n"
+    "  -s         first argument only: say nothing when infile is not a\n"
+    "             compressed file\n"
+    "  --help     this text\n"
+    "  --version  the version, then this text\n"
+    "\n"
+    "Exit status:\n"
+    "  0  expanded, or infile is empty (then no outfile is made)\n"
+    "  1  usage; a file that cannot be found, opened, read, written or closed\n"
+    "  2  infile is not a compressed file (outfile is removed)\n"
+    "See ztdecompress(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    int info = toolinfo::answer(argc, argv, "ztdecompress", kHelp);
+    if (info != toolinfo::kNotAsked) return info;
     bool silent_mode = argc > 1 && wstrcmp(argv[1], "-s") == 0;
     int first = silent_mode ? 2 : 1;
     if (argc - first < 2) {
@@ -22,7 +45,8 @@ int main(int argc, char** argv) {
 
     ztfile::FilePair files(in_file, out_file, false);
     if (!files.stat_input()) return 1;
-    if (files.input_size() == 0) return 0;
+    // An empty file is done with; a pipe tells no size and is read.
+    if (files.input_regular() && files.input_size() == 0) return 0;
     // The input may lack its owner's read bit; it is lent for the run
     // (never a write bit) and the file's own bits come back on every exit.
     files.make_input_readable();

@@ -117,12 +117,16 @@ ZtioResult pffind(EncFile* enc, const char* path, PfPacketControl* pcb, PfIndexC
 ZtioResult pfscan(EncFile* enc, const char*, PfPacketControl* pcb, PfIndexControl* icb) {
     if (!pcb) return ZtioToGeneral(ZTIO_ERR_NOENT);
     if (!enc || !enc->file || !usable(icb)) return PACKET_ERR_NOT_PREFIX;
-    // A chain of blocks cannot hold more blocks than the file has room for
-    // headers: a chain that loops back ends there.
+    // The blocks of a sound chain lie apart, so one scan looks at no more
+    // entries than the file has room for.  A chain that loops back, or one
+    // whose blocks overlap, runs out of this allowance and ends: counting
+    // entries rather than blocks keeps the work in step with the file's
+    // size even when every block claims thousands of entries.  (Twice the
+    // room, and one block more, is left for blocks read past their end.)
     std::uint32_t file_size = 0;
     ZtioSize(enc->file, &file_size);
-    const std::uint32_t max_moves = file_size / PF_ENTRY_SIZE + 1;
-    std::uint32_t moves = 0;
+    std::uint64_t allowance =
+        2 * (static_cast<std::uint64_t>(file_size) / PF_ENTRY_SIZE) + icb->block_entries + 1;
     const auto wanted = static_cast<std::uint16_t>(pcb->type);
     for (;;) {
         // A block is finished once its entries are used up, also when a
@@ -137,6 +141,7 @@ ZtioResult pfscan(EncFile* enc, const char*, PfPacketControl* pcb, PfIndexContro
         const std::int64_t from = icb->current - first;
         for (std::int64_t k = from < 0 ? icb->chunk_entries : from;
              !finished && k < icb->chunk_entries; ++k) {
+            if (allowance-- == 0) return PACKET_ERR_BAD_INDEX;
             const PfEntry e = decode(icb->buffer + PF_ENTRY_SIZE * k);
             ++icb->current;
             if (e.type == PF_TYPE_HEADER) icb->next_block = e.offset;
@@ -157,7 +162,7 @@ ZtioResult pfscan(EncFile* enc, const char*, PfPacketControl* pcb, PfIndexContro
         }
         std::uint32_t at;
         if (finished || icb->chunk_length >= icb->block_length) {
-            if (icb->next_block == 0 || ++moves > max_moves) return PACKET_ERR_BAD_INDEX;
+            if (icb->next_block == 0) return PACKET_ERR_BAD_INDEX;
             icb->block_offset = icb->next_block;
             icb->current = 0;
             at = icb->next_block;

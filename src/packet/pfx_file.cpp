@@ -1,6 +1,7 @@
 // Prefix packets on disk: the index of a file, its packets read and written
 // through the encryption layer, loading a file into an area and saving an
 // area into a file.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -303,8 +304,21 @@ std::int64_t pfxloadPrefixData(PrefixFile* file, std::uint16_t file_index, Prefi
 
 PrefixArea* pfxloadFilePrefixes(PrefixArea* area, PrefixFile* file) {
     if (!area || !file) return area;
+    // The packets of a sound file lie side by side within it, so together
+    // they are never larger than the file.  Entries that claim more (every
+    // one naming the same bytes, say) end the load there, rather than
+    // holding the file in memory once per entry.
+    std::uint64_t room = UINT64_MAX;
+    if (!has_area(file)) {
+        std::uint32_t size = 0;
+        if (!has_file(file) || ZtioSize(file->enc->file, &size) != ZTIO_OK) return area;
+        room = size;
+    }
     for (std::uint16_t i = pfxgetFilePrefix(file, PFX_TYPE_ANY, 0); i != 0;
          i = i == 0xFFFF ? 0 : pfxgetFilePrefix(file, PFX_TYPE_ANY, static_cast<std::uint16_t>(i + 1))) {
+        const std::int64_t size = pfxgetFilePrefixSize(file, i);
+        if (size < 0 || static_cast<std::uint64_t>(size) > room) break;
+        room -= static_cast<std::uint64_t>(size);
         // every packet comes in with use count 1 and hidden count 0
         if (!inside_file(file, i) ||
             !pfxforceNewPrefix(area, i, pfxgetFilePrefixType(file, i), pfxgetFilePrefixFlags(file, i),

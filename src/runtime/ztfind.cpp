@@ -82,6 +82,50 @@ void close_search(ZtioFind* f) {
     }
 }
 
+// The expression as the regular-expression library reads it.  Its basic
+// expressions take a backslash before "+", "?", "|", a letter or an angle
+// bracket as an operator of their own ("a\|b" would match every name that
+// starts with a); in the expressions of the directory search a backslash
+// gives a meaning only to the characters below, and before any other it
+// leaves that character plain.  Bracket expressions are copied as they are:
+// a backslash inside one is an ordinary member.
+std::string plain_escapes(const std::string& e) {
+    static constexpr char kEscaped[] = "(){}123456789.*[]^$\\";
+    std::string out;
+    const std::size_t n = e.size();
+    std::size_t i = 0;
+    while (i < n) {
+        char c = e[i];
+        if (c == '[') {
+            // "]" first (after an optional "^") is a member; "[:", "[." and
+            // "[=" open a class, element or equivalence that runs to its
+            // own closing pair.
+            std::size_t j = i + 1;
+            if (j < n && e[j] == '^') ++j;
+            if (j < n && e[j] == ']') ++j;
+            while (j < n && e[j] != ']') {
+                if (e[j] == '[' && j + 1 < n && std::strchr(":.=", e[j + 1])) {
+                    std::size_t close = e.find(std::string{e[j + 1], ']'}, j + 2);
+                    j = close == std::string::npos ? n : close + 2;
+                } else {
+                    ++j;
+                }
+            }
+            j = j < n ? j + 1 : n;  // unbalanced: the library refuses it whole
+            out.append(e, i, j - i);
+            i = j;
+        } else if (c == '\\' && i + 1 < n) {
+            if (std::strchr(kEscaped, e[i + 1])) out += c;
+            out += e[i + 1];
+            i += 2;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 bool copy_path(char* dst, const std::string& s) {
     if (s.size() > ZTIO_PATH_MAX) return false;
     std::memcpy(dst, s.c_str(), s.size() + 1);
@@ -114,7 +158,7 @@ int Find1(const char* pattern_path, ZtioFind* find) {
     int bad;
     {
         ByteLocale bytes;
-        bad = ::regcomp(&find->expr, expr.c_str(), 0);
+        bad = ::regcomp(&find->expr, plain_escapes(expr.c_str()).c_str(), 0);
     }
     if (bad != 0) {
         close_search(find);
@@ -214,12 +258,13 @@ ZtioResult find_first(const char* directory, const char* pattern, std::uint16_t 
     if (!jr) jr = ZtioPathJoin_(joined, &cursor, pattern);
     if (jr) return jr;
     *cursor = '\0';
-    std::size_t dlen = std::strlen(directory);
+    // The directory is kept before the first step: when that step fails on
+    // an entry the search stays open, and the next calls answer with it.
+    std::memmove(find->caller_dir, directory, std::strlen(directory) + 1);
     find->kind = (attr & ZTIO_ATTR_DIR) ? ZTIO_FIND_DIRS : 0;
     find->skip_dots = skip_dots;
     int r = next_wanted(find, Find1(joined, find));
     if (r) return step_result(r);
-    std::memcpy(find->caller_dir, directory, dlen + 1);
     return answer(find, find->caller_dir, out_path, out_attr);
 }
 

@@ -494,6 +494,9 @@ ZtioResult ZtioGetFileGMT(const char* path, const ZtdZone* zone, std::uint32_t* 
     if (!path || !secs) return ZTIO_ERR_NOENT;
     struct stat st;
     if (wstat(path, &st) != 0) return MapUnixError_(errno);
+    // Times are unsigned 32-bit seconds: one before 1970 or past 2106 is
+    // answered as a failure, never as another date.
+    if (st.st_mtime < 0 || st.st_mtime > static_cast<time_t>(0xFFFFFFFFu)) return ZTIO_ERR_FAIL;
     *secs = through_zone(static_cast<std::uint32_t>(st.st_mtime), zone);
     return ZTIO_OK;
 }

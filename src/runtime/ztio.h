@@ -138,6 +138,7 @@ ZtioResult ZtioGetAttribute(const char* path, std::uint8_t* attribute);
 // a name relative to an open directory.
 std::uint8_t ZtioAttributeOf_(const char* path, const struct stat* st);
 std::uint8_t ZtioAttributeAt_(int directory, const char* name, const struct stat* st);
+// A modification time outside 32-bit unsigned seconds is refused (0x80000200).
 ZtioResult ZtioGetFileGMT(const char* path, const ZtdZone* zone, std::uint32_t* secs);
 ZtioResult ZtioSetFileGMT(const char* path, const ZtdZone* zone, std::uint32_t secs);
 

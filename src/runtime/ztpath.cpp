@@ -270,7 +270,9 @@ ZtioResult gpath(const char* path, char* out, ...) {
             std::size_t last = r.rfind('/');
             if (last == std::string::npos) return ZT_ERR_UNUSABLE;
             cut = r.substr(last);
-            if (cut.size() > 255) return ZT_ERR_EMPTY;
+            // A new name may have 255 characters, as many as a directory
+            // entry holds; the slash in front of it does not count.
+            if (cut.size() - 1 > 255) return ZT_ERR_EMPTY;
             r.erase(last == 0 ? 1 : last);
             was_cut = true;
             continue;

@@ -193,7 +193,9 @@ std::uint8_t* ZtS6toWS6(std::uint8_t* dst, const std::uint8_t* src, std::size_t 
         const std::uint8_t* p = w.at();
         const std::uint8_t b = p[0];
         if (b == 0xF0) {
-            d = put_unit(d, p[1], p[2]);
+            // 0:0 is no character (native bytes without one become it); as
+            // a unit it would be the terminator and cut off the rest
+            if (p[1] != 0 || p[2] != 0) d = put_unit(d, p[1], p[2]);
         } else if (b <= 0x7F) {
             d = put_unit(d, b, 0);
         } else if (b == 0x84) {

@@ -6,6 +6,7 @@ usage: e2e_pakx.py BINDIR
 import os
 import random
 import shutil
+import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -32,6 +33,27 @@ def t_usage_and_open(d):
           "usage: %r %r %r" % (rc, out, err))
     rc, out, err = run(PAKX, "nosuch", cwd=d)
     check((rc, err) == (1, "Error opening nosuch\n"), "missing archive: %r %r" % (rc, err))
+
+
+def t_help_and_version(d):
+    for prog, statuses in ((PAKX, ("0", "1", "99", "255")), (PAKC, ("0", "1"))):
+        name = os.path.basename(prog)
+        for arg in ("--help", "--version"):
+            rc, out, err = run(prog, arg, cwd=d)
+            lines = out.splitlines()
+            check(rc == 0 and err == "" and lines and "Exit status:" in lines
+                  and all(any(ln.lstrip().startswith(s + " ") for ln in lines) for s in statuses),
+                  "%s %s: %r %r %r" % (name, arg, rc, out, err))
+            check(lines and lines[0].startswith((name + " ") if arg == "--version" else "Usage: " + name),
+                  "%s %s first line: %r" % (name, arg, out[:60]))
+    check(files(d) == [], "help made files: %r" % files(d))
+    # After the archive the words are member names, as they always were.
+    write(os.path.join(d, "arc"), archive(("--help", b"h"), ("--version", b"v")))
+    rc, out, err = run(PAKX, "arc", "--help", "-v", "--version", cwd=d)
+    check((rc, out, err) == (0, "--version 1\n", "") and read(os.path.join(d, "--help")) == b"h"
+          and read(os.path.join(d, "--version")) == b"v", "members named --help: %r %r %r" % (rc, out, err))
+    rc, out, err = run(PAKC, "--help", "arc", cwd=d)
+    check(rc == 0 and read(os.path.join(d, "--help")).startswith(b"arc\n"), "pakc into --help: %r %r" % (rc, err))
 
 
 def t_extract_all(d):
@@ -87,6 +109,21 @@ def t_named(d):
     write(os.path.join(d, "nope"), b"stale")
     rc, _, _ = run(PAKX, "arc", "nope", cwd=d)
     check(rc == 99 and not os.path.exists(os.path.join(d, "nope")), "missing member leaves a file")
+
+
+def t_pipe(d):
+    """Every member streams from a pipe; named ones need going back, so a
+    pipe is refused for them before any output is made."""
+    arc = archive(*STD)
+    for args, rc_want, err_want, want in (
+            ([], 0, "", [n for n, _ in STD]),
+            (["-r"], 0, "", []),
+            (["c", "a"], 1, "Error reading /dev/stdin: named members need a seekable archive\n", [])):
+        for n in files(d):
+            os.unlink(os.path.join(d, n))
+        p = subprocess.run([PAKX, "/dev/stdin", *args], input=arc, capture_output=True, cwd=d, timeout=300)
+        check((p.returncode, p.stderr.decode(), files(d)) == (rc_want, err_want, sorted(want)),
+              "pipe %r: %r %r %r" % (args, p.returncode, p.stderr, files(d)))
 
 
 def t_unsafe_names(d):

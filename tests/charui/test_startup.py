@@ -25,7 +25,8 @@ class CommandLine(Case):
         self.assertTrue(out["--help"].startswith("Usage: ztinstc <menu> [<seed>]\n"))
         for status in ("0", "1", "51", "52", "255"):
             self.assertRegex(out["--help"], r"\n  %s +\S" % status)
-        self.assertRegex(out["--version"], r"^ztinstc \d+\.\d+")
+        self.assertRegex(out["--version"], r"^ztinstc \d+\.\d+\.\d+\n")
+        self.assertTrue(out["--version"].endswith(out["--help"]))
         self.assertNoResults()
 
     def test_missing_menu_file(self):

@@ -17,6 +17,8 @@ from toolrun import check, main, mode, read, run, wait_for, write  # noqa: E402
 from zfixture import PREFIX, Lit, Ref, decode, header, stream  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
+CREATE_MASK = os.umask(0o022)
+os.umask(CREATE_MASK)
 DEC = os.path.join(BIN, "ztdecompress")
 COMP = os.path.join(BIN, "ztcompress")
 
@@ -40,6 +42,28 @@ def t_usage(d):
         check((rc, out) == (1, usage), "usage with %r: %r %r" % (args, rc, out))
     rc, out, _ = run(COMP, cwd=d)
     check(rc == 1 and out.startswith("Usage:  ztcompress"), "ztcompress usage")
+
+
+def t_help_and_version(d):
+    write(os.path.join(d, "--help"), header() + stream(Lit(b"a file named --help")))
+    for prog, statuses in ((DEC, ("0", "1", "2")), (COMP, ("0", "1"))):
+        name = os.path.basename(prog)
+        for arg in ("--help", "--version"):
+            rc, out, err = run(prog, arg, cwd=d)
+            check(rc == 0 and err == "" and out.startswith("Usage:  %s [-s] infile outfile\n" % name)
+                  == (arg == "--help"), "%s %s: %r %r %r" % (name, arg, rc, out[:60], err))
+            lines = out.splitlines()
+            check(all(any(ln.lstrip().startswith(s + " ") for ln in lines) for s in statuses)
+                  and "Exit status:" in lines, "%s %s lists no exit statuses: %r" % (name, arg, out))
+            if arg == "--version":
+                check(lines[0].startswith(name + " ") and lines[1].startswith("Usage:"),
+                      "%s --version: %r" % (name, out[:60]))
+    # Beside other arguments the words are file names, as they always were.
+    rc, out, _ = run(DEC, "--help", "out", cwd=d)
+    check(rc == 0 and read(os.path.join(d, "out")) == b"a file named --help",
+          "--help as input name: %r %r" % (rc, out))
+    rc, out, _ = run(DEC, "-s", "--help", cwd=d)
+    check((rc, out) == (1, "Usage:  ztdecompress infile outfile\n"), "-s --help: %r %r" % (rc, out))
 
 
 def t_stat_and_empty(d):
@@ -133,6 +157,13 @@ def t_round_trips(d):
         for p in (src, z, back):
             if os.path.exists(p):
                 os.unlink(p)
+    # Any bytes after the header are a stream; one far longer than a read
+    # chunk, with references everywhere in the ring.
+    rnd = random.Random(2)
+    body = bytes(rnd.choice((0, 0, 0x0F, 0xF0, rnd.getrandbits(8))) for _ in range(600000))
+    write(os.path.join(d, "wild"), header() + body)
+    rc, out, _ = run(DEC, "wild", "wild.out", cwd=d)
+    check(rc == 0 and read(os.path.join(d, "wild.out")) == decode(body), "wild stream: %r %r" % (rc, out))
     # Compressible data gets smaller.
     data = text_like(1 << 20, 3)
     write(os.path.join(d, "t"), data)
@@ -151,6 +182,28 @@ def t_truncated(d):
         got = read(os.path.join(d, "out"))
         check(rc == 0 and out == "" and got == decode(z[16:cut]) and data.startswith(got),
               "stream cut at %d: %r %r" % (cut, rc, out))
+
+
+def t_pipe_input(d):
+    """A pipe tells no size: it is read, not taken for an empty file."""
+    data = text_like(300000, 11)
+    write(os.path.join(d, "p"), data, 0o640)
+    run(COMP, "p", "p.z", cwd=d)
+    for what, feed, rc_want, msg, want in (
+            ("compressed", read(os.path.join(d, "p.z")), 0, "", data),
+            ("empty", b"", 1, "\nCouldn't read from the file: /dev/stdin. NOT SUCCESSFUL\n", None),
+            ("plain", b"plain", 2, "\nThe file '/dev/stdin' is not a ZT Compressed file.\n", None)):
+        out_path = os.path.join(d, "out")
+        p = subprocess.run([DEC, "/dev/stdin", out_path], input=feed, capture_output=True, timeout=300)
+        got = read(out_path) if os.path.exists(out_path) else None
+        check((p.returncode, p.stdout.decode(), got) == (rc_want, msg, want),
+              "pipe %s: %r %r" % (what, p.returncode, p.stdout))
+        if got is not None:
+            check(mode(out_path) == 0o666 & ~CREATE_MASK, "pipe %s output bits %o" % (what, mode(out_path)))
+            os.unlink(out_path)
+    p = subprocess.run([COMP, "/dev/stdin", os.path.join(d, "q.z")], input=data, capture_output=True)
+    rc, _, _ = run(DEC, "q.z", "q", cwd=d)
+    check(p.returncode == 0 and rc == 0 and read(os.path.join(d, "q")) == data, "compressing a pipe")
 
 
 def t_modes(d):
@@ -227,6 +280,9 @@ def t_failures(d):
     check((rc, out) == (1, "\nDecompression of file: in.z was NOT SUCCESSFUL\n")
           and len(got) == 100000 and text_like(300000, 9).startswith(got),
           "decompressing onto a full disk: %r %r %r" % (rc, out, len(got)))
+    # Made the owner's alone, it never got the input's bits (a run that
+    # succeeds hands them on at the end).
+    check(mode(os.path.join(d, "part")) == 0o600, "partial output bits %o" % mode(os.path.join(d, "part")))
     check(mode(os.path.join(d, "in.z")) == 0o640, "full disk keeps input bits")
     rc, out, _ = run(COMP, "plain", "part.z", cwd=d, fsize=20000)
     check((rc, out) == (1, "\nCompression of file: plain was NOT SUCCESSFUL\n")

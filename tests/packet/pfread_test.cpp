@@ -197,15 +197,25 @@ TEST(LegacyReader, HostileChains) {
         ASSERT_EQ(o.r, ZT_OK);
         EXPECT_EQ(o.find(99), PACKET_ERR_BAD_INDEX);
     }
-    // a block that names itself as the next
-    bytes = file.build();
-    set32(bytes, 16 + 6, 16);
-    put_file(path, bytes);
-    {
+    // A block that names itself as the next, with a few entries and with
+    // many: each round of the second loop reads thousands of chunks, so the
+    // scan must end after looking at about as many entries as the file
+    // holds, not after as many rounds.
+    Legacy5x big;
+    big.blocks.resize(1);
+    for (unsigned i = 0; i < 20000; ++i) big.blocks[0].push_back(packet(7, 1));
+    const struct {
+        const Legacy5x& file;
+        std::int16_t present;
+    } selves[] = {{file, 3}, {big, 7}};
+    for (const auto& self : selves) {
+        bytes = self.file.build();
+        set32(bytes, 16 + 6, 16);
+        put_file(path, bytes);
         Opened o(path);
         ASSERT_EQ(o.r, ZT_OK);
         EXPECT_EQ(o.find(99), PACKET_ERR_BAD_INDEX);
-        EXPECT_EQ(o.find(3), ZT_OK);
+        EXPECT_EQ(o.find(self.present), ZT_OK);
     }
     // a next block past the end of the file
     bytes = file.build();

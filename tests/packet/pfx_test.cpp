@@ -517,6 +517,24 @@ TEST(PrefixFile, HostileIndexesGiveCodes) {
             ++n;
         EXPECT_EQ(n, c.packets);
     }
+    // Entries that each lie inside the file but together claim more than
+    // it holds: the load stops before the packet that would go beyond.
+    // (Otherwise thousands of entries naming the whole file would hold it
+    // in memory thousands of times.)
+    {
+        std::string bad = good;
+        set32(bad, 512 + 28 + 6, static_cast<std::uint32_t>(good.size()));
+        set32(bad, 512 + 28 + 10, 0);
+        const std::string over = t.path("over");
+        put_file(over, bad);
+        OpenPacketFile f(over);
+        ASSERT_EQ(f.opened, ZT_OK);
+        Area area;
+        pfxloadFilePrefixes(area.a, &f.pf);
+        EXPECT_EQ(pfxgetPrefix(area.a, PFX_TYPE_ANY, 0), 1);
+        EXPECT_EQ(pfxgetPrefix(area.a, PFX_TYPE_ANY, 2), 0);
+        EXPECT_EQ(area.data(1), "abcdef");
+    }
     // a file that ends inside the index
     const std::string path = t.path("cut");
     put_file(path, good.substr(0, 512 + 20));

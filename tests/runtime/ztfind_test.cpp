@@ -81,6 +81,30 @@ TEST(FindPattern, WholeNamesMatch) {
         EXPECT_EQ(names(search(t.root(), c.pattern, 1, &end)), c.want) << c.pattern;
         EXPECT_EQ(end, ZTIO_ERR_NO_MORE) << c.pattern;
     }
+
+    // A backslash makes no operator of the character behind it, except
+    // where it always had a meaning; inside brackets it is a member.
+    TempTree e;
+    for (const char* n : {"a+", "aaa", "a|b", "b", "aw", "ab", "a\\", "a<", "a.", "a{"}) e.file(n);
+    struct {
+        const char* pattern;
+        std::set<std::string> want;
+    } escapes[] = {
+        {"a\\+", {"a+"}},
+        {"a\\|b", {"a|b"}},
+        {"a\\w", {"aw"}},
+        {"a\\b", {"ab"}},
+        {"a\\<", {"a<"}},
+        {"a[\\]", {"a\\"}},
+        {"a[[:punct:]]", {"a+", "a\\", "a<", "a.", "a{"}},
+        {"a[]w]", {"aw"}},
+        {"a\\{", {}},  // an interval that does not close
+    };
+    for (auto& c : escapes) {
+        ZtioResult end = 0;
+        EXPECT_EQ(names(search(e.root(), c.pattern, 1, &end)), c.want) << c.pattern;
+        EXPECT_EQ(end, c.want.empty() ? ZTIO_ERR_FAIL : ZTIO_ERR_NO_MORE) << c.pattern;
+    }
 }
 
 TEST(FindPattern, KindsDotsAndAttributes) {
@@ -206,21 +230,29 @@ TEST(FindPattern, PathsPastTheLimit) {
     EXPECT_EQ(ZtioFileFindFirstPattern(d.c_str(), "*", 1, &f, out, &attr), ZTIO_ERR_PATH_LONG);
 
     // A directory of 1000 characters: an entry whose path would pass 1024 is
-    // refused, and the search goes on with the next one.
-    std::string e = t.root();
+    // refused, and the search goes on with the next one, even when the
+    // refused one is the first (long names made before and after the short
+    // one, so that the first entry read is a long one in either order; a
+    // memory file system reads its entries in the order they were made or
+    // its reverse).
+    TempTree m("/dev/shm");
+    std::string e = m.root();
     while (e.size() < 1000 - 201) e += "/" + std::string(200, 'e');
     e += "/" + std::string(1000 - e.size() - 1, 'e');
     ASSERT_EQ(e.size(), 1000u);
     ASSERT_EQ(std::system(("mkdir -p '" + e + "'").c_str()), 0);
-    t.file(e.substr(t.root().size() + 1) + "/" + std::string(30, 'L'));
-    t.file(e.substr(t.root().size() + 1) + "/short");
+    m.file(e.substr(m.root().size() + 1) + "/" + std::string(30, 'L'));
+    m.file(e.substr(m.root().size() + 1) + "/short");
+    m.file(e.substr(m.root().size() + 1) + "/" + std::string(30, 'M'));
     std::set<std::string> got;
-    ZtioResult r = ZtioFileFindFirstPattern(e.c_str(), "*", 1, &f, out, &attr);
+    ZtioFind fresh;
+    ZtioResult r = ZtioFileFindFirstPattern(e.c_str(), "*", 1, &fresh, out, &attr);
+    EXPECT_EQ(r, ZTIO_ERR_PATH_LONG);
     std::set<ZtioResult> codes;
-    for (int i = 0; i < 4 && r != ZTIO_ERR_NO_MORE; ++i) {
+    for (int i = 0; i < 5 && r != ZTIO_ERR_NO_MORE; ++i) {
         codes.insert(r);
         if (r == ZTIO_OK) got.insert(out);
-        r = ZtioFileFindNext(&f, out, &attr);
+        r = ZtioFileFindNext(&fresh, out, &attr);
     }
     EXPECT_EQ(got, std::set<std::string>{e + "/short"});
     EXPECT_EQ(codes, (std::set<ZtioResult>{ZTIO_OK, ZTIO_ERR_PATH_LONG}));

@@ -479,6 +479,14 @@ TEST(ZtioFiles, FileTimes) {
     EXPECT_EQ(st.st_mtime, 1234567890 - 3600);
     EXPECT_EQ(st.st_atime, 1234567890 - 3600);
     EXPECT_EQ(ZtioGetFileGMT(t.path("none").c_str(), nullptr, &s), ZTIO_ERR_NOENT);
+    // Dates without 32-bit unsigned seconds are refused, not wrapped round.
+    for (time_t out_of_range : {time_t{-1}, time_t{0x100000005LL}}) {
+        struct timespec ts[2] = {{out_of_range, 0}, {out_of_range, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), ts, 0), 0);
+        s = 7;
+        EXPECT_EQ(ZtioGetFileGMT(f.c_str(), nullptr, &s), ZTIO_ERR_FAIL) << out_of_range;
+        EXPECT_EQ(s, 7u);
+    }
 }
 
 TEST(ZtioPaths, Build) {

@@ -146,8 +146,10 @@ TEST(PathNormalise, StepsSlashesAndNewNames) {
         {T + "/x/new", err(ZT_ERR_UNUSABLE)},
         {T + "/a/new/more", err(ZT_ERR_UNUSABLE)},
         {T + "/f/new", err(ZT_ERR_UNUSABLE)},
-        {T + "/a/" + std::string(255, 'n'), err(ZT_ERR_EMPTY)},  // "/" and 255 characters
-        {T + "/a/" + std::string(254, 'n'), err(ZT_ERR_TOO_LONG)},
+        // A new name of 255 characters is a name (the result is then too
+        // long to answer); one of 256 is not.
+        {T + "/a/" + std::string(255, 'n'), err(ZT_ERR_TOO_LONG)},
+        {T + "/a/" + std::string(256, 'n'), err(ZT_ERR_EMPTY)},
         {T + "/a/" + std::string(300, 'n'), err(ZT_ERR_EMPTY)},
         {T + "/" + std::string(300, 'n') + "/a", err(ZT_ERR_UNUSABLE)},  // not the last one
         {"~", err(ZT_ERR_NO_HOME)},

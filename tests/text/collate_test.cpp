@@ -153,14 +153,19 @@ TEST_F(Collate, WeightsFollowCompositionAndCase) {
     EXPECT_EQ(xch2col(C(8, 25)), 84);  // mu, the native micro sign
 }
 
-// Column 0 of the language rows is the default weight: going back to a
-// language without rows of its own restores every table.
+// Every language of the list selects its column; column 0 of the language
+// rows is the default weight, so going back to a language without rows of
+// its own restores every table.
 TEST_F(Collate, DefaultColumnRestoresTheTables) {
     const ZtCollState fresh;
-    for (const char* lang :
-         {"DK", "IS", "NO", "SU", "SV", "YK", "TR", "CZ", "SL", "HR", "PL", "MA"}) {
-        setsseq(lang);
-        setsseq("US");
+    const struct {
+        const char* lang;
+        int column;
+    } langs[] = {{"DK", 1}, {"IS", 2}, {"NO", 3}, {"SU", 4}, {"SV", 4}, {"YK", 5},
+                 {"TR", 6}, {"CZ", 7}, {"SL", 7}, {"HR", 8}, {"PL", 9}, {"MA", 10}};
+    for (const auto& [lang, column] : langs) {
+        EXPECT_EQ(setsseq(lang), column + 2) << lang;
+        EXPECT_EQ(setsseq("US"), 2);
         const ZtCollState& now = ZtCollCurrent();
         EXPECT_EQ(0, std::memcmp(now.w_ascii, fresh.w_ascii, sizeof fresh.w_ascii)) << lang;
         EXPECT_EQ(0, std::memcmp(now.w_ml1, fresh.w_ml1, sizeof fresh.w_ml1)) << lang;

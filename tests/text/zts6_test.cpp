@@ -111,6 +111,14 @@ TEST(S6, ToWS6AndBack) {
     EXPECT_EQ(Bytes(w.begin(), w.begin() + 8), (Bytes{0x41, 0, 0x2D, 0, 0x20, 0, 0, 0}));
     EXPECT_EQ(ZtS6toWS6_Size(s.data()), 10u);  // the dropped 0x83 counted too
 
+    // 0:0 (what native bytes without a character become) is no character:
+    // as a unit it would be the terminator and cut the rest of the string
+    const Bytes none = {'a', 0xF0, 0x00, 0x00, 0xF0, 'b', 0};
+    std::fill(w.begin(), w.end(), 0xEE);
+    end = ZtS6toWS6(w.data(), none.data());
+    EXPECT_EQ(Bytes(w.data(), end + 2), (Bytes{'a', 0, 'b', 0, 0, 0}));
+    EXPECT_EQ(ZtWS6StrLen(w.data()), 4);
+
     const Bytes mixed = cat({kExtA, {0xC7, 0xCF, 0xC6, 0xD0, 0, 4, 0, 0xF1, 1, 2, 3, 4, 'z', 0}});
     std::fill(w.begin(), w.end(), 0xEE);
     end = ZtS6toWS6(w.data(), mixed.data());
