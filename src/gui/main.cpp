@@ -30,7 +30,7 @@ constexpr const char kHelp[] =
     "  255  out of memory\n"
     "\n"
     "  --help     this text\n"
-    "  --version  the version\n"
+    "  --version  the version, then this text\n"
     "See ztinstg(1) for the windows, buttons and files.\n";
 
 }  // namespace
@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        // The version line, then the same usage text as --help, as the
+        // other programs of the toolkit do.
         std::fputs("ztinstg " ZT_VERSION "\n", stdout);
+        std::fputs(kHelp, stdout);
         return 0;
     }
     static ztg::Gui gui;

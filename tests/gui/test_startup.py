@@ -23,7 +23,8 @@ class CommandLine(Case):
         self.assertTrue(out["--help"].startswith("Usage: ztinstg <menu>"))
         for status in ("0", "1", "51", "52", "255"):
             self.assertRegex(out["--help"], r"\n  %s +\S" % status)
-        self.assertRegex(out["--version"], r"^ztinstg \d+\.\d+\.\d+\n$")
+        self.assertRegex(out["--version"], r"^ztinstg \d+\.\d+\.\d+\n")
+        self.assertTrue(out["--version"].endswith(out["--help"]))
 
     def test_colour_test(self):
         for name, status in (("red", 0), ("#12ab34", 0), ("nosuchcolour", 1)):
