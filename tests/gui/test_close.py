@@ -56,11 +56,10 @@ class CloseButton(Case):
         d = g.dialog("Warning")
         g.close_window("Warning")  # the warning question's No
         g.wait(lambda w, f: d not in w, "warning closed")
-        self.assertTrue(g.running())
         self.assertIsNone(self.area.read(".zttemp"))
-        g.click("_box.OK")
-        g.click(g.dialog("Warning") + ".do_warn.OK")
-        self.assertEqual(g.status(), 0)
+        # The menu still answers, with the value typed.
+        g.click("Previous")
+        self.assertEqual(g.status(), 52)
         self.assertEqual(self.area.read(".zttemp"), target.encode())
 
     def test_progress_screen(self):
