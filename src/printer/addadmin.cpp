@@ -134,9 +134,12 @@ ZtioResult AddAdministratorsToList(const AdminEntry* entries, std::uint32_t coun
     std::uint8_t* old = nullptr;
     std::uint32_t old_length = 0;
     // An unreadable list (no file, no packet, damaged, another password) is
-    // replaced by the new entries alone.
-    if (ReadZtpPermsPacket(ADMIN_PACKET_TYPE, &old, &old_length, st) != ZT_OK) old_length = 0;
+    // replaced by the new entries alone; one that only wanted memory to be
+    // read is left as it is.
+    const ZtioResult read = ReadZtpPermsPacket(ADMIN_PACKET_TYPE, &old, &old_length, st);
     FreeOnExit old_guard{old};
+    if (read == ZT_ERR_NOMEM) return read;
+    if (read != ZT_OK) old_length = 0;
     const std::size_t kept = old_length / ADMIN_RECORD_SIZE * ADMIN_RECORD_SIZE;
 
     const std::size_t total = kept + static_cast<std::size_t>(count) * ADMIN_RECORD_SIZE;

@@ -25,11 +25,12 @@ bool is_blank_or_comment(const char* line) {
 }
 
 // The entry goes on after this line: it ends with a backslash, or it is a
-// comment inside the entry.
+// comment inside the entry.  Only a '#' in the first column makes a comment
+// there: an indented '#' is text of the entry.
 bool entry_continues(const char* line) {
     std::size_t len = std::strlen(line);
     if (len >= 2 && line[len - 1] == '\n' && line[len - 2] == '\\') return true;
-    return *skipwhite(line) == '#';
+    return line[0] == '#';
 }
 
 }  // namespace

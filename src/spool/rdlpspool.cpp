@@ -29,24 +29,25 @@ bool fatal(ZtioResult r) {
 
 // Every name of dir not beginning with '.' becomes an entry.  A directory
 // that is missing or cannot be read holds no queues; an entry whose status
-// cannot be had is passed over.
+// cannot be had (one removed while the list is read, say) is passed over,
+// the first one as well: the search stays open after it.
 ZtioResult add_names(SpoolState& st, const char* dir, std::uint16_t attr, std::uint8_t is_class) {
     ZtioFind find;
     char path[ZTIO_PATH_MAX + 1];
     std::uint8_t at = 0;
     ZtioResult r = ZtioFileFindFirstPattern(dir, "*", attr, &find, path, &at);
-    if (r) return fatal(r) ? ZtioToGeneral(r) : ZT_OK;
     for (;;) {
-        const char* slash = std::strrchr(path, '/');
-        const char* name = slash ? slash + 1 : path;
-        if (name[0] != '.') {
-            if (ZtioResult a = AddSpoolEntry(st, name, SPOOL_KIND_LP, is_class)) return a;
+        if (fatal(r)) return ZtioToGeneral(r);
+        if (r == ZTIO_OK) {
+            const char* slash = std::strrchr(path, '/');
+            const char* name = slash ? slash + 1 : path;
+            if (name[0] != '.') {
+                if (ZtioResult a = AddSpoolEntry(st, name, SPOOL_KIND_LP, is_class)) return a;
+            }
+        } else if (!find.dir) {
+            return ZT_OK;  // the search has ended (or never began)
         }
-        do {
-            r = ZtioFileFindNext(&find, path, &at);
-            if (fatal(r)) return ZtioToGeneral(r);
-        } while (r != ZTIO_OK && r != ZTIO_ERR_NO_MORE);
-        if (r == ZTIO_ERR_NO_MORE) return ZT_OK;
+        r = ZtioFileFindNext(&find, path, &at);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "printer/getptrdestdata.h"
 #include "ptrwriter.h"
 #include "runtime/ztpath.h"
+#include "text/ztchar.h"
 
 namespace {
 
@@ -78,7 +79,12 @@ TEST_F(Settings, NewestFormKeepsRecordOrderAndFindsDevices) {
                  .port = "not used",
                  .extra = "extra bytes",
                  .language = "de"};
-    Printer alpha{.name = ws6("Alpha"), .kind = 5, .destination = "Room B", .port = "dropped"};
+    // The flag byte deletes no record in this form.
+    Printer alpha{.name = ws6("Alpha"),
+                  .flags = PTR_FLAG_DELETED,
+                  .kind = 5,
+                  .destination = "Room B",
+                  .port = "dropped"};
     Printer mid{.name = ws6("Mid"), .driver = "second.prs", .kind = 10, .destination = "Nowhere"};
     ASSERT_EQ(ptrwriter::write_packet_file(tree_.path(".ztset/.ztc60.set"),
                                            ptrwriter::printer_packet({zeta, alpha, mid})),
@@ -222,7 +228,7 @@ TEST_F(Settings, OlderNamesAreConvertedAndSorted) {
                                                       {"DOUBLE", {"Bravo 2", "Alpha 1"}},
                                                       {"NO NEW NAME", {}}}));
     put(".ztset/sfcnv5027.us", ptrwriter::cnv_table({{"Cart A", {"Cartridge A", "unused"}},
-                                                     {"Cart B", {"Cart \xE9\xB7"}}}));
+                                                     {"Cart B", {"Cart \xE9\xB7\xFC"}}}));
     // Forms 1 and 2 take their devices from the older definition file.
     put_defs("ztport.def", {defwriter::named("Room 10", "/dev/lp10", 3)});
     put_defs("ztdest.def", {defwriter::named("Room 10", "wrong file", 3)});
@@ -244,7 +250,13 @@ TEST_F(Settings, OlderNamesAreConvertedAndSorted) {
         EXPECT_EQ(r[i].extra[1], '3');
     }
     EXPECT_EQ(ws(r[0].second_name), "");
-    EXPECT_EQ(ws(r[1].second_name), ws_of("Cart ") + std::string("\x29\x01\x1F\x06", 4));
+    // The two printer characters have their own places; any other byte of
+    // the upper half keeps its general meaning instead of ending the name.
+    ZtChar u_umlaut = 0;
+    ASSERT_EQ(ZtCh6Getzt(0xFC, &u_umlaut), 0);
+    EXPECT_EQ(ws(r[1].second_name), ws_of("Cart ") + std::string("\x29\x01\x1F\x06", 4) +
+                                        static_cast<char>(u_umlaut & 0xFF) +
+                                        static_cast<char>(u_umlaut >> 8));
     const PtrDestData& laser = r[2];
     EXPECT_EQ(ws(laser.display_name), ws_of("OLD LASER"));
     EXPECT_EQ(ws(laser.second_name), ws_of("Cartridge A"));

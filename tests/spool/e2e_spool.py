@@ -10,8 +10,9 @@ blocks, and the printcap of a real CUPS scheduler.
 usage: SPOOL_LIST=build/tests/spool_list python3 -m unittest e2e_spool
 """
 import os
-import subprocess
+import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -92,8 +93,11 @@ LAYOUTS = [
 ]
 
 
-def listing(machine):
-    p = machine.run([SPOOL_LIST], timeout=60)
+def listing(machine, program=None, as_nobody=False):
+    argv = [program or SPOOL_LIST]
+    if as_nobody:
+        argv = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + argv
+    p = machine.run(argv, timeout=60)
     lines = p.stdout.decode("latin-1").split("\n")[:-1]  # names may hold \r, \f ...
     assert lines and lines[0].startswith("result "), (p.stdout, p.stderr)
     result = int(lines[0].split()[1], 16)
@@ -168,6 +172,37 @@ class SpoolerFiles(unittest.TestCase):
                     self.assertEqual(listing(m), (0, want))
                 finally:
                     m.close()
+
+    def test_lp_entry_that_cannot_be_looked_at_comes_first(self):
+        # An ordinary user lists the queues.  The first class the directory
+        # hands out is a link into a directory closed to that user: it is
+        # passed over, and the class after it is still listed.
+        interfaces, pdir, cdir, _ = LAYOUTS[0]
+        build_lp_tree(self.m, LAYOUTS[0], ["p1"], [])
+        self.m.mkdir("/etc/lp/closed")
+        classes = self.m.path(cdir)
+        os.symlink("/etc/lp/closed/c", os.path.join(classes, "x0"))
+        self.m.write(cdir + "/c1", "p1\n")
+        # Links are added until one of them comes first in the directory's
+        # own order (which the file system chooses).
+        n = 1
+        while os.listdir(classes)[0] == "c1" and n < 200:
+            os.symlink("/etc/lp/closed/c", os.path.join(classes, "x%d" % n))
+            n += 1
+        self.assertNotEqual(os.listdir(classes)[0], "c1")
+        for top, dirs, files in os.walk(self.m.path("/etc/lp")):
+            os.chmod(top, 0o755)
+            for f in files:
+                if not os.path.islink(os.path.join(top, f)):
+                    os.chmod(os.path.join(top, f), 0o644)
+        os.chmod(self.m.path("/etc/lp/closed"), 0o700)
+        # The program where that user may run it.
+        bindir = tempfile.mkdtemp(prefix="zt-spool-bin-")
+        self.addCleanup(shutil.rmtree, bindir, True)
+        os.chmod(bindir, 0o755)
+        program = shutil.copy(SPOOL_LIST, bindir)
+        self.assertEqual(listing(self.m, program, as_nobody=True),
+                         (0, [("c1", LP, 8), ("p1", LP, 0)]))
 
     def test_lp_first_layout_wins_and_missing_directories(self):
         build_lp_tree(self.m, LAYOUTS[0], ["new"], [])

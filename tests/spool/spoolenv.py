@@ -9,8 +9,10 @@ as root), so the machine's own files are never touched.
 Cupsd runs a real CUPS scheduler with its configuration, spool, state and
 socket in a temporary folder.
 """
+import ctypes
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -25,6 +27,13 @@ def can_unshare():
     if os.geteuid() != 0 or not shutil.which("unshare"):
         return False
     return subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0
+
+
+def _die_with_parent():
+    """In the child before exec: a scheduler left behind by a test runner
+    that was killed goes with it."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def poll(cond, timeout=60.0, step=0.05):
@@ -66,8 +75,16 @@ class SpoolMachine:
         if p.startswith("/usr/"):
             if self.usr_upper is None:
                 self.usr_upper = os.path.join(self.dir, "usr-upper")
-                os.makedirs(self.usr_upper)
+                os.makedirs(os.path.join(self.usr_upper, "spool"))
                 os.makedirs(os.path.join(self.dir, "usr-work"))
+                # An opaque spool directory: whatever the machine keeps
+                # under /usr/spool stays out of sight, as with the tmpfs in
+                # run().
+                try:
+                    os.setxattr(os.path.join(self.usr_upper, "spool"),
+                                "trusted.overlay.opaque", b"y")
+                except OSError:
+                    pass
             return self.usr_upper + p[4:]
         raise ValueError("only /etc and /usr are private: " + p)
 
@@ -169,11 +186,17 @@ FileDevice Yes
         self.proc = subprocess.Popen(
             [CUPSD, "-f", "-c", os.path.join(self.dir, "cupsd.conf"), "-s",
              os.path.join(self.dir, "cups-files.conf")],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent)
+        problem = None
         if not poll(lambda: self.proc.poll() is not None or self._answers(), 120):
-            raise RuntimeError("cupsd did not start")
-        if self.proc.poll() is not None:
-            raise RuntimeError("cupsd ended: " + self.log())
+            problem = "cupsd did not start"
+        elif self.proc.poll() is not None:
+            problem = "cupsd ended: " + self.log()
+        if problem:
+            # A failed start never reaches __exit__: clean up here.
+            self.stop()
+            raise RuntimeError(problem)
         return self
 
     def lpadmin(self, *args):
