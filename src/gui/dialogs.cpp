@@ -109,20 +109,22 @@ void Gui::ask_warning() {
 void Gui::ask_cancel() {
     if (cancel_question_ != nullptr) return;
     cancel_question_ = dialog({XmDIALOG_WARNING, "dialog", "Cancel",
-                        "Warning: Are you sure you want to cancel?", "  Yes  ", "  No   ",
-                        [this] {
-                            int fd = ::open("shared/cancel", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                            0666);
-                            if (fd < 0)
-                                sink_.err("Error:  Unable to create shared/cancel\n");
-                            else
-                                ::close(fd);
-                            finish(51);
-                        },
-                        nullptr, true});
+                               "Warning: Are you sure you want to cancel?", "  Yes  ", "  No   ",
+                               [this] {
+                                   int fd = ::open("shared/cancel",
+                                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                                   if (fd < 0)
+                                       sink_.err("Error:  Unable to create shared/cancel\n");
+                                   else
+                                       ::close(fd);
+                                   finish(51);
+                               },
+                               nullptr, true});
     XtAddCallback(
         cancel_question_, XmNdestroyCallback,
-        [](Widget, XtPointer self, XtPointer) { static_cast<Gui*>(self)->cancel_question_ = nullptr; },
+        [](Widget, XtPointer self, XtPointer) {
+            static_cast<Gui*>(self)->cancel_question_ = nullptr;
+        },
         this);
     show_dialog(cancel_question_);
 }
@@ -144,7 +146,8 @@ HelpRead read_help(const std::string& path, std::string& text) {
     try {
         char buf[65536];
         ssize_t got;
-        while ((got = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(got));
+        while ((got = ::read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<std::size_t>(got));
     } catch (const std::bad_alloc&) {
         text.clear();
         text.shrink_to_fit();
@@ -170,8 +173,8 @@ void Gui::show_help() {
     }
     if (text.empty()) sink_.err("Warning: may not have read entire file!\n");
 
-    Widget box = dialog({XmDIALOG_MESSAGE, "Help", help_title(eng_), "", nullptr, "  OK  ",
-                         nullptr, nullptr});
+    Widget box = dialog(
+        {XmDIALOG_MESSAGE, "Help", help_title(eng_), "", nullptr, "  OK  ", nullptr, nullptr});
     Widget sw = XtVaCreateManagedWidget("text_s", xmScrolledWindowWidgetClass, box, XmNwidth, 400,
                                         XmNheight, 200, XmNscrollingPolicy, XmAUTOMATIC,
                                         XmNscrollBarDisplayPolicy, XmAS_NEEDED, nullptr);
@@ -201,8 +204,8 @@ void Gui::show_selected() {
         if (p->selected) texts.push_back(shown_text(*p));
     if (texts.empty()) return;
     std::string ok = ok_label();
-    Widget box = dialog({XmDIALOG_MESSAGE, "Help", "Selected Entries", "", nullptr, ok.c_str(),
-                         nullptr, nullptr});
+    Widget box = dialog(
+        {XmDIALOG_MESSAGE, "Help", "Selected Entries", "", nullptr, ok.c_str(), nullptr, nullptr});
     Arg args[3];
     Cardinal n = 0;
     XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;

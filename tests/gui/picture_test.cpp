@@ -247,8 +247,7 @@ TEST_F(PictureFile, ReadsLinesUpToWhatThePictureNeeds) {
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     for (const char* name : {"fifo", "."}) {
         lines = {"old"};
-        ASSERT_EQ(pic::read_lines((dir_ / name).c_str(), lines, close_failed),
-                  pic::ReadResult::kOk)
+        ASSERT_EQ(pic::read_lines((dir_ / name).c_str(), lines, close_failed), pic::ReadResult::kOk)
             << name;
         EXPECT_TRUE(lines.empty()) << name;
     }
