@@ -60,6 +60,7 @@ int Gui::run(int argc, char** argv) {
     argc_ = argc;
     argv_ = argv;
     map_shell(shell_);
+    on_close(shell_, [this] { on_close_window(); });
 
     const char* title = main_title(menu_);
     XtVaSetValues(shell_, XmNtitle, title, XmNiconName, title, nullptr);
@@ -81,9 +82,9 @@ int Gui::run(int argc, char** argv) {
                                     XmNverticalSpacing, 10, nullptr);
     if (menu_ == "stat") progress_screen();
 
-    graphic_ = XtVaCreateManagedWidget(
-        "graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP, XmNtopAttachment,
-        XmATTACH_FORM, XmNtopOffset, 0, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, nullptr);
+    graphic_ = XtVaCreateManagedWidget("graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
+                                       XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0,
+                                       XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, nullptr);
     show_picture(graphic_, load_picture(graphic_, "shared/vexla.xpm2"));
 
     on(box_, XmNokCallback, [this](XtPointer) { on_ok(); });
@@ -170,15 +171,19 @@ Pixmap Gui::load_picture(Widget w, const std::string& path, std::vector<unsigned
 
 void Gui::show_picture(Widget label, Pixmap pm) {
     XtVaSetValues(label, XmNlabelPixmap, pm == None ? XmUNSPECIFIED_PIXMAP : pm, nullptr);
+    // The label does not draw a new pixmap by itself when its size stays
+    // the same (the progress screen's pictures): its window is cleared, so
+    // the new picture is drawn at once.
+    if (XtIsRealized(label)) XClearArea(XtDisplay(label), XtWindow(label), 0, 0, 0, 0, True);
 }
 
 // --- builders ---------------------------------------------------------------
 
 Widget Gui::column() {
     if (column_ == nullptr)
-        column_ = XtVaCreateManagedWidget(
-            "rowcol", xmRowColumnWidgetClass, form_, XmNtopAttachment, XmATTACH_FORM,
-            XmNtopOffset, 1, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
+        column_ = XtVaCreateManagedWidget("rowcol", xmRowColumnWidgetClass, form_, XmNtopAttachment,
+                                          XmATTACH_FORM, XmNtopOffset, 1, XmNleftAttachment,
+                                          XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
     return column_;
 }
 
@@ -199,8 +204,8 @@ void Gui::flush_comment() {
     if (comment_text_.empty()) return;
     std::string text = comment_text_;
     if (text.back() == '\n') text.pop_back();
-    Widget label = XtVaCreateManagedWidget("_comment", xmLabelWidgetClass, column(),
-                                           XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    Widget label = XtVaCreateManagedWidget("_comment", xmLabelWidgetClass, column(), XmNalignment,
+                                           XmALIGNMENT_BEGINNING, nullptr);
     set_label(label, text);
     comment_text_.clear();
 }
@@ -218,9 +223,9 @@ void Gui::add_toggle(Widget& col, bool radio) {
         else
             col = XtVaCreateManagedWidget("rowcol", xmRowColumnWidgetClass, column(), nullptr);
     }
-    Widget t = XtVaCreateManagedWidget(
-        item->text.c_str(), xmToggleButtonWidgetClass, col, XmNset, eng_.tog_wrk == '1',
-        XmNindicatorType, radio ? XmONE_OF_MANY : XmN_OF_MANY, nullptr);
+    Widget t = XtVaCreateManagedWidget(item->text.c_str(), xmToggleButtonWidgetClass, col, XmNset,
+                                       eng_.tog_wrk == '1', XmNindicatorType,
+                                       radio ? XmONE_OF_MANY : XmN_OF_MANY, nullptr);
     set_label(t, item->text.c_str());
     on(t, XmNvalueChangedCallback, [this, item](XtPointer call) {
         bool set = static_cast<XmToggleButtonCallbackStruct*>(call)->set != 0;
@@ -251,13 +256,14 @@ void Gui::in_put(int argc, char** argv) {
     flush_comment();
     Widget row = XtVaCreateManagedWidget("rowcol1", xmRowColumnWidgetClass, column(),
                                          XmNorientation, XmHORIZONTAL, nullptr);
-    Widget label = XtVaCreateManagedWidget(eng_.line_info.c_str(), xmLabelWidgetClass, row, nullptr);
+    Widget label =
+        XtVaCreateManagedWidget(eng_.line_info.c_str(), xmLabelWidgetClass, row, nullptr);
     set_label(label, eng_.line_info.view());
     // The answer holds 99 characters: the field takes no more, so what is
     // shown is what is written.
-    text_work_ = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns, 30,
-                                         XmNmaxLength,
-                                         static_cast<int>(eng_.infostr.max_length), nullptr);
+    text_work_ =
+        XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns, 30,
+                                XmNmaxLength, static_cast<int>(eng_.infostr.max_length), nullptr);
     if (argc > 2 && argv[2] != nullptr) {
         eng_.infostr = std::string_view(argv[2]);
         XmTextFieldSetString(text_work_, const_cast<char*>(eng_.infostr.c_str()));
@@ -293,6 +299,13 @@ void Gui::on_cancel() {
     ask_cancel();
 }
 
+// The window manager's close button means what Cancel means; a menu
+// without a Cancel button keeps its window.
+void Gui::on_close_window() {
+    if (box_ != nullptr && XtIsManaged(XmMessageBoxGetChild(box_, XmDIALOG_CANCEL_BUTTON)))
+        ask_cancel();
+}
+
 // --- progress screen --------------------------------------------------------
 
 void Gui::progress_screen() {
@@ -311,18 +324,17 @@ void Gui::progress_screen() {
     XtManageChild(box_);
 
     graphic_ = XtVaCreateManagedWidget(
-        "graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP, XmNwidth, 610, XmNheight,
-        336, XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_CENTER, XmNtopAttachment,
-        XmATTACH_FORM, XmNtopOffset, 0, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0,
-        nullptr);
+        "graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP, XmNwidth, 610, XmNheight, 336,
+        XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_CENTER, XmNtopAttachment, XmATTACH_FORM,
+        XmNtopOffset, 0, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, nullptr);
     if (!pictures_.empty()) {
         shown_ = load_picture(graphic_, pictures_[0], &shown_cells_);
         show_picture(graphic_, shown_);
         set_map_fact("picture", pictures_[0]);
     }
     percent_ = XtVaCreateManagedWidget(
-        "percent", xmDrawingAreaWidgetClass, form_, XmNwidth, 600, XmNheight, 30, XmNborderWidth,
-        1, XmNmarginWidth, 5, XmNmarginHeight, 5, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+        "percent", xmDrawingAreaWidgetClass, form_, XmNwidth, 600, XmNheight, 30, XmNborderWidth, 1,
+        XmNmarginWidth, 5, XmNmarginHeight, 5, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
         graphic_, XmNleftAttachment, XmATTACH_FORM, nullptr);
     // The bar is drawn again whenever the window is uncovered.
     on(percent_, XmNexposeCallback, [this](XtPointer) { draw_percent(); });

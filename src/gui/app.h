@@ -57,6 +57,7 @@ class Gui : public FrontEnd {
     void add_toggle(Widget& col, bool radio);
     void on_ok();
     void on_cancel();
+    void on_close_window();
     void write_and_exit(int status);
     void progress_tick();
     void draw_percent();
@@ -102,6 +103,7 @@ class Gui : public FrontEnd {
     Widget shell_ = nullptr, box_ = nullptr, form_ = nullptr, graphic_ = nullptr;
     Widget column_ = nullptr, multi_col_ = nullptr, single_col_ = nullptr;
     Widget text_work_ = nullptr;
+    Widget cancel_question_ = nullptr;  // while the cancel question is shown
     std::string comment_text_;
 
     // list screen

@@ -26,13 +26,29 @@ std::string Gui::ok_label() const {
 Widget Gui::dialog(const DialogSpec& spec) {
     XmStr title(spec.title);
     XmStr message(spec.message);
-    Arg args[4];
+    Arg args[3];
     Cardinal n = 0;
     XtSetArg(args[n], XmNdialogTitle, static_cast<XmString>(title)), ++n;
     XtSetArg(args[n], XmNmessageString, static_cast<XmString>(message)), ++n;
     XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
-    XtSetArg(args[n], XmNdialogType, spec.type), ++n;
-    Widget box = XmCreateMessageDialog(shell_, const_cast<char*>(spec.name), args, n);
+    // Each kind through its own creator: only that gives the dialog the
+    // kind's symbol (a message dialog told its type afterwards has none).
+    using Create = Widget (*)(Widget, String, ArgList, Cardinal);
+    Create create = XmCreateMessageDialog;
+    switch (spec.type) {
+        case XmDIALOG_ERROR:
+            create = XmCreateErrorDialog;
+            break;
+        case XmDIALOG_WARNING:
+            create = XmCreateWarningDialog;
+            break;
+        case XmDIALOG_INFORMATION:
+            create = XmCreateInformationDialog;
+            break;
+        default:
+            break;
+    }
+    Widget box = create(shell_, const_cast<char*>(spec.name), args, n);
     Widget shell = XtParent(box);
     XtVaSetValues(shell, XmNtitle, spec.title.c_str(), nullptr);
 
@@ -51,6 +67,11 @@ Widget Gui::dialog(const DialogSpec& spec) {
     if (spec.on_ok) on(box, XmNokCallback, [f = spec.on_ok](XtPointer) { f(); });
     if (spec.on_cancel) on(box, XmNcancelCallback, [f = spec.on_cancel](XtPointer) { f(); });
 
+    // Closing the dialog's window is its Cancel (or No).
+    on_close(shell, [box, f = spec.on_cancel] {
+        if (f) f();
+        XtUnmanageChild(box);
+    });
     map_shell(shell);
     XtAddCallback(
         box, XmNunmapCallback,
@@ -83,19 +104,29 @@ void Gui::ask_warning() {
 
 // The cancel marker is made here, not by a shell: an empty "shared/cancel"
 // tells the install script the user gave up.  No is the default answer.
+// The question is asked once at a time (the close button of the main
+// window can be pressed while it is shown).
 void Gui::ask_cancel() {
-    show_dialog(dialog({XmDIALOG_WARNING, "dialog", "Cancel",
-                        "Warning: Are you sure you want to cancel?", "  Yes  ", "  No   ",
-                        [this] {
-                            int fd = ::open("shared/cancel", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                            0666);
-                            if (fd < 0)
-                                sink_.err("Error:  Unable to create shared/cancel\n");
-                            else
-                                ::close(fd);
-                            finish(51);
-                        },
-                        nullptr, true}));
+    if (cancel_question_ != nullptr) return;
+    cancel_question_ = dialog({XmDIALOG_WARNING, "dialog", "Cancel",
+                               "Warning: Are you sure you want to cancel?", "  Yes  ", "  No   ",
+                               [this] {
+                                   int fd = ::open("shared/cancel",
+                                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                                   if (fd < 0)
+                                       sink_.err("Error:  Unable to create shared/cancel\n");
+                                   else
+                                       ::close(fd);
+                                   finish(51);
+                               },
+                               nullptr, true});
+    XtAddCallback(
+        cancel_question_, XmNdestroyCallback,
+        [](Widget, XtPointer self, XtPointer) {
+            static_cast<Gui*>(self)->cancel_question_ = nullptr;
+        },
+        this);
+    show_dialog(cancel_question_);
 }
 
 namespace {
@@ -115,7 +146,8 @@ HelpRead read_help(const std::string& path, std::string& text) {
     try {
         char buf[65536];
         ssize_t got;
-        while ((got = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(got));
+        while ((got = ::read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<std::size_t>(got));
     } catch (const std::bad_alloc&) {
         text.clear();
         text.shrink_to_fit();
@@ -141,8 +173,8 @@ void Gui::show_help() {
     }
     if (text.empty()) sink_.err("Warning: may not have read entire file!\n");
 
-    Widget box = dialog({XmDIALOG_MESSAGE, "Help", help_title(eng_), "", nullptr, "  OK  ",
-                         nullptr, nullptr});
+    Widget box = dialog(
+        {XmDIALOG_MESSAGE, "Help", help_title(eng_), "", nullptr, "  OK  ", nullptr, nullptr});
     Widget sw = XtVaCreateManagedWidget("text_s", xmScrolledWindowWidgetClass, box, XmNwidth, 400,
                                         XmNheight, 200, XmNscrollingPolicy, XmAUTOMATIC,
                                         XmNscrollBarDisplayPolicy, XmAS_NEEDED, nullptr);
@@ -172,8 +204,8 @@ void Gui::show_selected() {
         if (p->selected) texts.push_back(shown_text(*p));
     if (texts.empty()) return;
     std::string ok = ok_label();
-    Widget box = dialog({XmDIALOG_MESSAGE, "Help", "Selected Entries", "", nullptr, ok.c_str(),
-                         nullptr, nullptr});
+    Widget box = dialog(
+        {XmDIALOG_MESSAGE, "Help", "Selected Entries", "", nullptr, ok.c_str(), nullptr, nullptr});
     Arg args[3];
     Cardinal n = 0;
     XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;

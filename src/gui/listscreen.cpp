@@ -42,7 +42,8 @@ void Gui::input_file(int argc, char** argv) {
     {
         std::vector<XmString> items;
         items.reserve(rows_.size());
-        for (const auto& r : rows_) items.push_back(XmStringCreateLocalized(const_cast<char*>(r.c_str())));
+        for (const auto& r : rows_)
+            items.push_back(XmStringCreateLocalized(const_cast<char*>(r.c_str())));
         XmListAddItemsUnselected(list_, items.data(), static_cast<int>(items.size()), 0);
         for (XmString s : items) XmStringFree(s);
     }
@@ -88,20 +89,17 @@ void Gui::input_file(int argc, char** argv) {
             XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
         Widget label = XtVaCreateManagedWidget("search_line", xmLabelWidgetClass, row, nullptr);
         set_label(label, eng_.search_line.view());
-        Widget field = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row,
-                                               XmNcolumns, 25, nullptr);
+        Widget field = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns,
+                                               25, nullptr);
         on(field, XmNvalueChangedCallback, [this, field](XtPointer) {
             char* v = XmTextFieldGetString(field);
             std::string typed = v ? v : "";
             XtFree(v);
             eng_.infostr = typed;
-            // A row that cannot be on top (the list would end above the
-            // bottom) leaves the last page in view.
-            int count = 0, visible = 0;
-            XtVaGetValues(list_, XmNitemCount, &count, XmNvisibleItemCount, &visible, nullptr);
-            int top = search_top(eng_.info_beg, typed);
-            int last_top = count - visible + 1;
-            XmListSetPos(list_, top > last_top ? (last_top < 1 ? 1 : last_top) : top);
+            // The row goes to the top even near the end of the list, where
+            // the rows below it leave part of the list empty: the first item
+            // not less than the typed text is always the second row.
+            XmListSetPos(list_, search_top(eng_.info_beg, typed));
         });
     }
 
@@ -208,7 +206,8 @@ void Gui::all_none(bool all) {
         if ((rows_[i][0] == '*') != all) rows_[i] = switch_mark(rows_[i]);
         items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
     }
-    if (!items.empty()) XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()), 1);
+    if (!items.empty())
+        XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()), 1);
     for (XmString x : items) XmStringFree(x);
     eng_.cnt_sel = all ? static_cast<int>(rows_.size()) : 0;
     busy(false);
@@ -219,9 +218,11 @@ void Gui::all_none(bool all) {
 void Gui::update_sensitivity() {
     Sensitivity s = sensitivity(static_cast<int>(highlighted().size()), eng_.cnt_sel,
                                 static_cast<int>(rows_.size()));
-    const std::pair<Widget, bool> set[] = {
-        {select_btn_, s.select}, {info_btn_, s.info}, {list_btn_, s.list},
-        {none_btn_, s.none},     {all_btn_, s.all}};
+    const std::pair<Widget, bool> set[] = {{select_btn_, s.select},
+                                           {info_btn_, s.info},
+                                           {list_btn_, s.list},
+                                           {none_btn_, s.none},
+                                           {all_btn_, s.all}};
     for (const auto& [w, on] : set)
         if (w != nullptr) XtSetSensitive(w, on);
 }

@@ -1,9 +1,9 @@
 #include "gui/model.h"
 
-#include "menu/find.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "menu/find.h"
 
 namespace ztg {
 

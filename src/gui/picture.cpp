@@ -1,5 +1,9 @@
 #include "gui/picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,8 +241,20 @@ bool fill_image(const Picture& p, const std::vector<unsigned long>& pixel, const
 ReadResult read_lines(const char* path, std::vector<std::string>& lines, bool& close_failed) {
     lines.clear();
     close_failed = false;
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return ReadResult::kCannotOpen;
+    // Opened without waiting, so a FIFO without a writer cannot hold the
+    // installer up; only a regular file can hold a picture.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadResult::kCannotOpen;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::close(fd) != 0) close_failed = true;
+        return ReadResult::kOk;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) {
+        ::close(fd);
+        return ReadResult::kNoMemory;
+    }
     ReadResult result = ReadResult::kOk;
     try {
         std::size_t budget = 1;  // lines to keep; known once the values are read

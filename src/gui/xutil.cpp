@@ -1,10 +1,10 @@
 #include "gui/xutil.h"
 
-#include <X11/IntrinsicP.h>
-#include <X11/CoreP.h>
+#include <X11/IntrinsicP.h>  // with CoreP.h: a widget class's name
 #include <Xm/Form.h>
 #include <Xm/LabelG.h>
 #include <Xm/List.h>
+#include <Xm/Protocols.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
@@ -40,6 +40,14 @@ void on(Widget w, const char* name, std::function<void(XtPointer)> fn) {
     auto* a = new Action{std::move(fn)};
     XtAddCallback(w, name, run_action, a);
     XtAddCallback(w, XmNdestroyCallback, free_action, a);
+}
+
+void on_close(Widget shell, std::function<void()> fn) {
+    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    auto* a = new Action{[fn = std::move(fn)](XtPointer) { fn(); }};
+    Atom del = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell, del, run_action, a);
+    XtAddCallback(shell, XmNdestroyCallback, free_action, a);
 }
 
 XmStr::XmStr(std::string_view text)
@@ -242,7 +250,8 @@ void write_widget_map() {
     const char* file = std::getenv("ZTINSTG_WIDGETS");
     if (file == nullptr || *file == '\0') return;
     std::string out;
-    for (const auto& [k, v] : facts()) out += "{\"fact\":" + json(k) + ",\"value\":" + json(v) + "}\n";
+    for (const auto& [k, v] : facts())
+        out += "{\"fact\":" + json(k) + ",\"value\":" + json(v) + "}\n";
     for (Widget s : shells()) describe(s, XtName(s), false, out);
     std::string tmp = std::string(file) + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "w");

@@ -15,6 +15,11 @@ namespace ztg {
 // widget map up to date afterwards.
 void on(Widget w, const char* name, std::function<void(XtPointer call_data)> fn);
 
+// Runs `fn` when the window manager asks to close `shell` (its close
+// button, WM_DELETE_WINDOW) instead of the toolkit's own answer, which
+// would destroy the window and leave the process running without one.
+void on_close(Widget shell, std::function<void()> fn);
+
 // A compound string that frees itself.
 class XmStr {
   public:

@@ -77,7 +77,9 @@ class Area:
 
 TMUX_ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
-TIMEOUT = 10.0  # seconds to wait for a screen, a beep or the end of the program
+# Seconds to wait for a screen, a beep or the end of the program: generous,
+# since other tests (an X server, image conversions) may load the machine.
+TIMEOUT = float(os.environ.get("ZT_E2E_TIMEOUT", "30"))
 
 
 def poll(test, timeout, failure):

@@ -4,7 +4,7 @@ import os
 import signal
 import unittest
 
-from harness import Case, record_list, plain_list
+from harness import TIMEOUT, Case, plain_list, poll, record_list
 
 SEL3 = "   o = OK        p = Prev      c = Cancel    h = Help"
 
@@ -25,9 +25,12 @@ class Signals(Case):
                     modes = f.read().split()
                 self.assertIn("echo", modes)
                 self.assertIn("icanon", modes)
-                # curses left the alternate screen it ran on
-                self.assertTrue(t.raw().rstrip(b"\r\n").endswith(b"\x1b[?1049l") or
-                                b"\x1b[?1049l" in t.raw()[-64:])
+                # curses left the alternate screen it ran on.  (What the
+                # program wrote reaches the recording through tmux, which may
+                # still be passing on its last bytes when the program has
+                # ended: wait for them.)
+                poll(lambda: b"\x1b[?1049l" in t.raw()[-64:], TIMEOUT,
+                     lambda: "alternate screen not left: %r" % t.raw()[-64:])
 
 
 class Resize(Case):

@@ -20,6 +20,7 @@ from harness import Area, Term, plain_list, record_list  # noqa: E402,F401
 
 PROG = os.environ.get("ZTINSTG", "")
 CPROG = os.environ.get("ZTINSTC", "")
+WM_DELETE = os.environ.get("ZT_WM_DELETE", "")
 TIMEOUT = float(os.environ.get("ZT_E2E_TIMEOUT", "30"))
 CLICK_GAP = 0.4
 # For runs that double-click: a multi-click time that a loaded machine
@@ -79,6 +80,17 @@ class XServer:
         r = subprocess.run(["convert", "xwd:-", "-format", "%%[hex:p{%d,%d}]" % (x, y), "info:-"],
                            input=xwd, stdout=subprocess.PIPE, check=True)
         return r.stdout.decode().strip()[:6].upper()
+
+    def wait_pixel(self, x, y, want):
+        """Waits until the screen shows the colour `want` (RRGGBB) at (x, y)."""
+        end = time.time() + TIMEOUT
+        while True:
+            got = self.pixel(x, y)
+            if got == want.upper():
+                return
+            if time.time() > end:
+                raise AssertionError("(%d, %d) shows %s, not %s" % (x, y, got, want))
+            time.sleep(0.2)
 
     def close(self):
         if self.proc.poll() is None:
@@ -226,6 +238,17 @@ class Gui:
         """Clicks a text field (it takes the keyboard) and types."""
         self.click(suffix)
         self.xs.xdotool("type", "--delay", 30, text)
+
+    def close_window(self, title):
+        """The window manager's close button on the window titled `title`."""
+        self.wait_window(title)
+        ids = self.xs.run("xdotool", "search", "--onlyvisible", "--name",
+                          "^%s$" % title).stdout.split()
+        if len(ids) != 1:
+            raise AssertionError("%d windows titled %r" % (len(ids), title))
+        r = self.xs.run(WM_DELETE, ids[0])
+        if r.returncode != 0:
+            raise AssertionError("close %r: %s" % (title, r.stderr.strip()))
 
     def key(self, *names):
         self.xs.xdotool("key", "--delay", 30, *names)

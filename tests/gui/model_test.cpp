@@ -49,11 +49,8 @@ TEST(GuiRows, Sensitivity) {
         bool select, list, all;
     };
     const Case cases[] = {
-        {0, 0, 3, false, false, true},
-        {1, 0, 3, true, false, true},
-        {2, 3, 3, true, true, false},
-        {0, 1, 3, false, true, true},
-        {0, 0, 0, false, false, false},
+        {0, 0, 3, false, false, true}, {1, 0, 3, true, false, true},   {2, 3, 3, true, true, false},
+        {0, 1, 3, false, true, true},  {0, 0, 0, false, false, false},
     };
     for (const auto& c : cases) {
         ztg::Sensitivity s = ztg::sensitivity(c.highlighted, c.cnt_sel, c.rows);
@@ -72,14 +69,15 @@ TEST(GuiSearch, TopRow) {
         int top;
     };
     const Case cases[] = {
-        {"c", 2},      // cherry is the first not less: banana above it on top
-        {"C", 2},      // case-blind
-        {"a", 1},      // nothing less: still row 1
-        {"", 1},       //
-        {"zzz", 4},    // everything less
-        {"banana", 1}, // an exact match is not less
+        {"c", 2},       // cherry is the first not less: banana above it on top
+        {"C", 2},       // case-blind
+        {"a", 1},       // nothing less: still row 1
+        {"", 1},        //
+        {"zzz", 4},     // everything less
+        {"banana", 1},  // an exact match is not less
     };
-    for (const auto& c : cases) EXPECT_EQ(ztg::search_top(l.eng.info_beg, c.typed), c.top) << c.typed;
+    for (const auto& c : cases)
+        EXPECT_EQ(ztg::search_top(l.eng.info_beg, c.typed), c.top) << c.typed;
 
     // A '+' in an item reads as a blank unless typed; a leading '-' as '|'.
     Items p({"a+c", "a+d", "|x", "|y"});
@@ -118,8 +116,9 @@ TEST(GuiInfo, TerminalInformation) {
               "Support category:  Supported\nZTTERM52 variable: vt100\n"
               "Graphics type:     none\nTemplate:          std\n\nfirst\nsecond");
     MenuItem bare;
-    EXPECT_EQ(ztg::terminal_info(bare), "Support category:  \nZTTERM52 variable: \n"
-                                        "Graphics type:     \nTemplate:          \n\n");
+    EXPECT_EQ(ztg::terminal_info(bare),
+              "Support category:  \nZTTERM52 variable: \n"
+              "Graphics type:     \nTemplate:          \n\n");
 }
 
 // Ticks until the next picture change; -1 when none comes in `limit`.
@@ -153,12 +152,10 @@ TEST(GuiProgress, ThresholdsWithExtraCounts) {
         std::vector<int> thresholds;
     };
     const Case cases[] = {
-        {8, 12, 2, {13, 26, 38, 50}},
-        {3, 33, 0, {33, 66, 99}},
-        {7, 14, 0, {14, 28}},   // 100 mod 7 = 2: no extra
-        {6, 16, 2, {17, 34, 50}},
-        {1, 100, 0, {100}},
-        {150, 0, 98, {1, 2}},   // more pictures than percents
+        {8, 12, 2, {13, 26, 38, 50}}, {3, 33, 0, {33, 66, 99}},
+        {7, 14, 0, {14, 28}},  // 100 mod 7 = 2: no extra
+        {6, 16, 2, {17, 34, 50}},     {1, 100, 0, {100}},
+        {150, 0, 98, {1, 2}},  // more pictures than percents
     };
     for (const auto& c : cases) {
         ztg::Progress p(c.pictures);
@@ -184,7 +181,8 @@ TEST(GuiProgress, NoPicturesAndRedraws) {
 }
 
 TEST(GuiFiles, NameList) {
-    auto path = std::filesystem::temp_directory_path() / ("ztg-names-" + std::to_string(::getpid()));
+    auto path =
+        std::filesystem::temp_directory_path() / ("ztg-names-" + std::to_string(::getpid()));
     std::ofstream(path) << "one.xpm2\ntwo.xpm2\nthree";
     std::vector<std::string> names;
     bool close_failed = true;

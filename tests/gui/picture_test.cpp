@@ -2,6 +2,7 @@
 #include "gui/picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -240,6 +241,16 @@ TEST_F(PictureFile, ReadsLinesUpToWhatThePictureNeeds) {
 
     EXPECT_EQ(pic::read_lines((dir_ / "missing").c_str(), lines, close_failed),
               pic::ReadResult::kCannotOpen);
+
+    // What is not a regular file holds no picture; a FIFO without a writer
+    // does not keep the reader waiting.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"fifo", "."}) {
+        lines = {"old"};
+        ASSERT_EQ(pic::read_lines((dir_ / name).c_str(), lines, close_failed), pic::ReadResult::kOk)
+            << name;
+        EXPECT_TRUE(lines.empty()) << name;
+    }
 }
 
 TEST_F(PictureFile, AbsurdSizeReadsLittleAndShowsNothing) {

@@ -84,8 +84,10 @@ class PlainList(Case):
         g.type_into("rowcol1.text_work", "ITEM2")
         # item00 to item19 are less: row 20 (item19) on top, item20 second.
         g.wait(lambda w, f: w[LIST]["top"] == 20, "item19 on top")
+        # Past every item: the last one is the top row, the rest of the list
+        # empty.
         g.key("BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "z")
-        g.wait(lambda w, f: w[LIST]["top"] == 29, "the end in view")
+        g.wait(lambda w, f: w[LIST]["top"] == 40 and w[LIST]["rows"][0][0] == 40, "item39 on top")
 
     def test_last_menu_starts_without_highlight(self):
         self.area.menu("last", "InputFile=shared/fruit")

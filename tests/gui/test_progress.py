@@ -11,11 +11,15 @@ class Progress(Case):
         super().setUp()
         self.area.menu("stat", "Comment=never read")
 
+    COLOURS = ["102030", "E0C040", "30A050", "8040C0"]
+
     def pictures(self, n):
+        """n pictures of 60 x 30 pixels, each of one colour of COLOURS."""
         names = []
         for i in range(1, n + 1):
             name = "shared/p%d.xpm2" % i
-            self.picture(name, w=10 * i, h=5)
+            self.area.write(name, "60 30 1 1\na c #%s\n" % self.COLOURS[i - 1]
+                            + ("a" * 60 + "\n") * 30)
             names.append(name)
         self.area.write("shared/l_xpm2", "".join(n + "\n" for n in names))
         return names
@@ -33,6 +37,9 @@ class Progress(Case):
         graphic = ws["ztinstg._box._form.graphic"]
         bar = ws["ztinstg._box._form.percent"]
         self.assertEqual((graphic["w"], graphic["h"]), (610, 336))
+        # The picture is in the middle of its field.
+        middle = (graphic["x"] + 305, graphic["y"] + 168)
+        self.xs.wait_pixel(*middle, self.COLOURS[0])
         self.assertEqual((bar["w"], bar["h"]), (600, 30))
         self.assertGreater(bar["y"], graphic["y"] + graphic["h"])
         buttons = [p for p in ws if p.count(".") == 2 and ws[p]["class"].startswith("XmPush")]
@@ -49,6 +56,7 @@ class Progress(Case):
         # Seven ticks after the start the first picture is shown again; seven
         # more, past the threshold of 50, and the second one.
         g.wait(lambda w, f: f.get("picture") == names[1], "second picture")
+        self.xs.wait_pixel(*middle, self.COLOURS[1])
         self.grow(101)
         self.assertEqual(g.status(), 0)
         self.assertIsNone(self.area.read(".zttemp"))

@@ -14,6 +14,18 @@ class CommandLine(Case):
         self.assertEqual(g.status(), 1)
         self.assertEqual(g.stdout(), b"Usage: instg <menu>\n")
 
+    def test_help_and_version_need_no_display(self):
+        out = {}
+        for arg in ("--help", "--version"):
+            g = self.run_gui(arg, env={"DISPLAY": ""})
+            self.assertEqual((g.status(), g.stderr()), (0, b""), arg)
+            out[arg] = g.stdout().decode()
+        self.assertTrue(out["--help"].startswith("Usage: ztinstg <menu>"))
+        for status in ("0", "1", "51", "52", "255"):
+            self.assertRegex(out["--help"], r"\n  %s +\S" % status)
+        self.assertRegex(out["--version"], r"^ztinstg \d+\.\d+\.\d+\n")
+        self.assertTrue(out["--version"].endswith(out["--help"]))
+
     def test_colour_test(self):
         for name, status in (("red", 0), ("#12ab34", 0), ("nosuchcolour", 1)):
             g = self.run_gui("color", name)
@@ -123,6 +135,7 @@ class MainWindow(Case):
         g.click("_box.Cancel")
         d, dw = g.dialog_widgets("Cancel")
         self.assertEqual(dw[".dialog"]["message"], "Warning: Are you sure you want to cancel?")
+        self.assertGreater(dw[".dialog.Symbol"]["w"], 4, "the warning symbol is shown")
         self.assertEqual(dw[".dialog.OK"]["label"], "  Yes  ")
         self.assertEqual(dw[".dialog.Cancel"]["label"], "  No   ")
         g.close_dialog(d, ".dialog.Cancel")

@@ -32,6 +32,7 @@ class Toggles(Case):
         g.click("_box.OK")
         d, dw = g.dialog_widgets("Error")
         self.assertEqual(dw[".dialog"]["message"], "Error:  You must make at least one selection.")
+        self.assertGreater(dw[".dialog.Symbol"]["w"], 4, "the error symbol is shown")
         self.assertEqual(dw[".dialog.OK"]["label"], "  OK  ")
         self.assertNotIn(".dialog.Cancel", dw)
         self.assertNotIn(".dialog.Help", dw)
