@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -433,10 +434,15 @@ TEST_F(Collate, StringsCompareAsCharacterByCharacterInEveryLanguage) {
                       slow::strcmpcol(a.data(), b.data(), ZT_UNBOUNDED, ZT_UNBOUNDED))
                 << show();
             // the same strings read only in part: cut anywhere, through an
-            // extended character too
+            // extended character too, into blocks of just that size (so
+            // that a read past the part is caught under the sanitizers)
             const std::size_t na = r.below(static_cast<unsigned>(a.size()) + 1);
             const std::size_t nb = r.below(static_cast<unsigned>(b.size()) + 1);
-            ASSERT_EQ(ztstrcmpcol(a.data(), b.data(), na, nb),
+            const std::unique_ptr<std::uint8_t[]> pa(new std::uint8_t[na]),
+                pb(new std::uint8_t[nb]);
+            std::copy_n(a.begin(), na, pa.get());
+            std::copy_n(b.begin(), nb, pb.get());
+            ASSERT_EQ(ztstrcmpcol(pa.get(), pb.get(), na, nb),
                       slow::strcmpcol(a.data(), b.data(), na, nb))
                 << show() << " na " << na << " nb " << nb;
         }
