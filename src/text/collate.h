@@ -16,10 +16,11 @@ struct ZtColWeights {
     std::uint8_t count;
     std::uint8_t* weights;
 };
-// coltbl entry: {set, weight table}; the list ends at set 0xFF.
+// coltbl entry: {set, weight table}; the list ends at set 0xFF.  The
+// weights are writable, the list and the tables' bounds are not.
 struct ZtColEntry {
     std::uint8_t set;
-    ZtColWeights* table;
+    const ZtColWeights* table;
 };
 struct ZtColWeightsC {
     std::uint8_t first;
@@ -33,23 +34,32 @@ struct ZtColEntryC {
 
 inline constexpr std::uint8_t ZT_NO_WEIGHT = 255;
 
-// The process-wide collation state: the weight tables (writable, as a sort
+// The number of sets that coltbl gives weights: 0, 1, 4, 8 and 10.
+inline constexpr int ZT_COLL_SETS = 5;
+
+// The process-wide collation state: the weights (writable, as a sort
 // language rewrites them) and the current sort language.  Tests may make a
 // fresh one with ZtCollReset().
+//
+// The weights are kept so that one character's weight is two loads: each
+// weighted set has a row of 256 weights by index (255 outside the set's
+// table), and `row_of` names the row of every set number, the last row (all
+// 255) for a set without weights.  The weight tables of coltbl point into
+// these rows, so a weight rewritten through fndcolv's pointer is the one
+// every lookup reads.  The list itself never changes.
 struct ZtCollState {
-    std::uint8_t w_ascii[95];
-    std::uint8_t w_ml1[219];
-    std::uint8_t w_sym[9];
-    std::uint8_t w_greek[215];
-    std::uint8_t w_cyr[200];
-    ZtColWeights tables[5];
-    ZtColEntry coltbl[6];
+    std::uint8_t rows[ZT_COLL_SETS + 1][256];
+    std::uint8_t row_of[256];
+    const ZtColWeights tables[ZT_COLL_SETS];
+    const ZtColEntry coltbl[ZT_COLL_SETS + 1];
     char langsrt[3];
     int column;
 
     ZtCollState();
     ZtCollState(const ZtCollState&) = delete;
     ZtCollState& operator=(const ZtCollState&) = delete;
+
+    std::uint8_t weight(ZtChar c) const { return rows[row_of[ZtCharSet(c)]][ZtCharIndex(c)]; }
 };
 ZtCollState& ZtCollCurrent();
 void ZtCollReset();  // default weights, language "US"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,10 +168,7 @@ TEST_F(Collate, DefaultColumnRestoresTheTables) {
     for (const auto& [lang, column] : langs) {
         EXPECT_EQ(setsseq(lang), column + 2) << lang;
         EXPECT_EQ(setsseq("US"), 2);
-        const ZtCollState& now = ZtCollCurrent();
-        EXPECT_EQ(0, std::memcmp(now.w_ascii, fresh.w_ascii, sizeof fresh.w_ascii)) << lang;
-        EXPECT_EQ(0, std::memcmp(now.w_ml1, fresh.w_ml1, sizeof fresh.w_ml1)) << lang;
-        EXPECT_EQ(0, std::memcmp(now.w_cyr, fresh.w_cyr, sizeof fresh.w_cyr)) << lang;
+        EXPECT_EQ(0, std::memcmp(ZtCollCurrent().rows, fresh.rows, sizeof fresh.rows)) << lang;
     }
     setsseq("sv");  // lower case finds the language too
     EXPECT_EQ(xch2col('W'), xch2col('V'));
@@ -200,6 +199,276 @@ TEST_F(Collate, SortsLatin1Names) {
         "10 x", "9 x", "apple", "\xF0\x1A\x01\xF0nde", "\xF0\x24\x01\xF0rger",
         "bob",  "Bob", "Zeta"};
     EXPECT_EQ(names, expected);
+}
+
+// ---------------------------------------------------------------------------
+// The lookups against a plain restatement of them that walks the set list
+// for every character, over every character and over random strings, in
+// every sort language.
+
+namespace slow {
+
+const ZtColWeights* table_of(ZtChar c) {
+    for (const ZtColEntry* e = ZtCollCurrent().coltbl; e->set != 0xFF; ++e)
+        if (e->set == ZtCharSet(c)) return e->table;
+    return nullptr;
+}
+
+std::uint8_t* weight_of(ZtChar c) {
+    const ZtColWeights* t = table_of(c);
+    const unsigned i = ZtCharIndex(c);
+    if (!t || i < t->first || i >= unsigned{t->first} + t->count) return nullptr;
+    return &t->weights[i - t->first];
+}
+
+int weight(ZtChar c) {
+    const std::uint8_t* w = weight_of(c);
+    return w ? *w : 255;
+}
+
+ZtChar lower(ZtChar c) {
+    return c >= 4096 ? c : ZtCh6Lower(c);
+}
+
+int xchcmp(ZtChar a, ZtChar b, int case_flag) {
+    const ZtChar la = lower(a), lb = lower(b);
+    if (la != lb) {
+        const int wa = weight(la), wb = weight(lb);
+        if (wa != wb) return wa - wb;
+        if (wa == 255) return la - lb;
+    }
+    return ((case_flag && a != la) ? 1 : 0) - ((case_flag && b != lb) ? 1 : 0);
+}
+
+// One character at a time; an extended character cut off by the end of what
+// may be read ends its string.
+int strcmpcol(const std::uint8_t* a, const std::uint8_t* b, std::size_t na, std::size_t nb) {
+    auto take = [](const std::uint8_t* s, std::size_t& p, std::size_t n, ZtChar& c) {
+        if (s[p] == 0xF0) {
+            if (n - p < 4) return false;
+            c = ZtMakeChar(s[p + 2], s[p + 1]);
+            p += 4;
+        } else {
+            c = s[p] >= 0x20 ? s[p] : 0;
+            p += 1;
+        }
+        return true;
+    };
+    std::size_t pa = 0, pb = 0;
+    while (pa < na && pb < nb && a[pa] != 0 && b[pb] != 0) {
+        const std::size_t sa = pa, sb = pb;
+        ZtChar ca = 0, cb = 0;
+        if (!take(a, pa, na, ca) || !take(b, pb, nb, cb)) {
+            pa = sa;
+            pb = sb;
+            break;
+        }
+        const int r = xchcmp(ca, cb, 1);
+        if (r != 0) return r;
+    }
+    auto rest = [](const std::uint8_t* s, std::size_t p, std::size_t n) {
+        return (p < n && !(s[p] == 0xF0 && n - p < 4)) ? int{s[p]} : 0;
+    };
+    return rest(a, pa, na) - rest(b, pb, nb);
+}
+
+}  // namespace slow
+
+// A small deterministic generator (the same numbers on every machine).
+struct Rng {
+    std::uint64_t s;
+    std::uint32_t next() {
+        s += 0x9E3779B97F4A7C15u;
+        std::uint64_t z = s;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return static_cast<std::uint32_t>(z ^ (z >> 31));
+    }
+    unsigned below(unsigned n) { return next() % n; }
+};
+
+const char* const kSortLanguages[] = {"US", "DK", "IS", "NO", "SU", "SV", "YK",
+                                      "TR", "CZ", "SL", "HR", "PL", "MA", "xx"};
+
+// A character biased towards the weighted sets and their case ranges.
+ZtChar random_char(Rng& r) {
+    static const std::uint8_t sets[] = {0, 1, 1, 1, 4, 8, 10, 2, 3, 15, 16, 0xE0, 0xFF};
+    const unsigned k = r.below(16);
+    if (k < 13) return ZtMakeChar(sets[k], r.below(256));
+    return static_cast<ZtChar>(r.next());
+}
+
+// One element of an S6 string: mostly letters, then every other kind of
+// byte; extended characters of any set and index (zero bytes included),
+// their closing byte now and then another one.
+void add_element(Rng& r, std::vector<std::uint8_t>& s) {
+    const unsigned k = r.below(20);
+    if (k < 8) {
+        s.push_back(static_cast<std::uint8_t>((r.below(2) ? 'a' : 'A') + r.below(26)));
+    } else if (k < 11) {
+        s.push_back(static_cast<std::uint8_t>(0x20 + r.below(95)));
+    } else if (k < 12) {
+        s.push_back(static_cast<std::uint8_t>(1 + r.below(0x1F)));
+    } else if (k < 14) {
+        std::uint8_t x = static_cast<std::uint8_t>(0x7F + r.below(0x81));
+        s.push_back(x == 0xF0 ? 0x7F : x);
+    } else {
+        const ZtChar c = random_char(r);
+        s.push_back(0xF0);
+        s.push_back(ZtCharIndex(c));
+        s.push_back(ZtCharSet(c));
+        s.push_back(r.below(8) ? 0xF0 : static_cast<std::uint8_t>(r.next()));
+    }
+}
+
+// A string and a second one close to it: a copy with one element changed,
+// added or removed, its case or accent changed, or cut short; now and then
+// an unrelated string.
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> random_pair(Rng& r) {
+    std::vector<std::uint8_t> a, b;
+    const unsigned n = r.below(12);
+    std::vector<std::size_t> starts;
+    for (unsigned i = 0; i < n; ++i) {
+        starts.push_back(a.size());
+        add_element(r, a);
+    }
+    if (r.below(8) == 0) {
+        for (unsigned i = r.below(12); i > 0; --i) add_element(r, b);
+    } else {
+        b = a;
+        const std::size_t at = starts.empty() ? 0 : starts[r.below(starts.size())];
+        switch (r.below(5)) {
+            case 0:  // another element in place of one
+                if (at < b.size())
+                    b.erase(b.begin() + at, b.begin() + at + (b[at] == 0xF0 ? 4 : 1));
+                [[fallthrough]];
+            case 1: {  // one more element
+                std::vector<std::uint8_t> e;
+                add_element(r, e);
+                b.insert(b.begin() + at, e.begin(), e.end());
+                break;
+            }
+            case 2:  // the other case, or the other letter of a case pair
+                if (at < b.size() && b[at] == 0xF0) b[at + 1] ^= 1;
+                if (at < b.size() && std::isalpha(b[at])) b[at] ^= 0x20;
+                break;
+            case 3:  // cut short
+                b.resize(at);
+                break;
+            default:  // the same
+                break;
+        }
+    }
+    a.push_back(0);
+    b.push_back(0);
+    return {a, b};
+}
+
+TEST_F(Collate, WeightsAnswerAsTheSetListInEveryLanguage) {
+    Rng r{1};
+    for (const char* lang : kSortLanguages) {
+        setsseq(lang);
+        for (unsigned c = 0; c < 0x10000; ++c) {
+            std::uint8_t* w = nullptr;
+            const int found = fndcolv(static_cast<ZtChar>(c), &w);
+            std::uint8_t* want = slow::weight_of(static_cast<ZtChar>(c));
+            ASSERT_EQ(found, want ? 0 : 1) << lang << " " << std::hex << c;
+            if (want) {
+                ASSERT_EQ(w, want) << lang << " " << std::hex << c;
+            }
+            ASSERT_EQ(xch2col(static_cast<ZtChar>(c)), slow::weight(static_cast<ZtChar>(c)))
+                << lang << " " << std::hex << c;
+            ASSERT_EQ(wtolower(static_cast<ZtChar>(c)), slow::lower(static_cast<ZtChar>(c)))
+                << std::hex << c;
+        }
+        for (int i = 0; i < 100000; ++i) {
+            const ZtChar a = random_char(r);
+            const ZtChar b = r.below(4) ? random_char(r) : static_cast<ZtChar>(a ^ 1);
+            const int flag = static_cast<int>(r.below(2));
+            ASSERT_EQ(xchcmp(a, b, flag), slow::xchcmp(a, b, flag))
+                << lang << " " << std::hex << a << " " << b << " " << flag;
+        }
+    }
+}
+
+// The weights of every language as the set-list lookup gave them when these
+// figures were taken: a digest of fndcolv's answer and the weight of all
+// 65536 characters.
+TEST_F(Collate, WeightsOfEveryLanguageAreUnchanged) {
+    const struct {
+        const char* lang;
+        std::uint32_t digest;
+    } recorded[] = {
+        {"US", 0xF2C9EADEu}, {"DK", 0xE668B21Eu}, {"IS", 0xA3770066u}, {"NO", 0xE668B21Eu},
+        {"SU", 0x3AB353EEu}, {"SV", 0x3AB353EEu}, {"YK", 0xF2C9EADEu}, {"TR", 0xC8B05C06u},
+        {"CZ", 0x0D6C0DAEu}, {"SL", 0x0D6C0DAEu}, {"HR", 0xF2C9EADEu}, {"PL", 0x7147A5A6u},
+        {"MA", 0xA649300Eu}, {"xx", 0xF2C9EADEu},
+    };
+    for (const auto& [lang, digest] : recorded) {
+        setsseq(lang);
+        std::uint32_t h = 2166136261u;  // FNV-1a
+        for (unsigned c = 0; c < 0x10000; ++c) {
+            std::uint8_t* w = nullptr;
+            const ZtChar ch = static_cast<ZtChar>(c);
+            for (const unsigned v : {unsigned(fndcolv(ch, &w)), unsigned(xch2col(ch))})
+                h = (h ^ v) * 16777619u;
+        }
+        EXPECT_EQ(h, digest) << lang;
+    }
+}
+
+TEST_F(Collate, StringsCompareAsCharacterByCharacterInEveryLanguage) {
+    Rng r{2};
+    for (const char* lang : kSortLanguages) {
+        setsseq(lang);
+        for (int i = 0; i < 20000; ++i) {
+            const auto [a, b] = random_pair(r);
+            const auto show = [&] {
+                std::string t = std::string(lang) + " a:";
+                for (std::uint8_t x : a) t += " " + std::to_string(x);
+                t += " b:";
+                for (std::uint8_t x : b) t += " " + std::to_string(x);
+                return t;
+            };
+            ASSERT_EQ(ztstrcmpcol(a.data(), b.data()),
+                      slow::strcmpcol(a.data(), b.data(), ZT_UNBOUNDED, ZT_UNBOUNDED))
+                << show();
+            // the same strings read only in part: cut anywhere, through an
+            // extended character too, into blocks of just that size (so
+            // that a read past the part is caught under the sanitizers)
+            const std::size_t na = r.below(static_cast<unsigned>(a.size()) + 1);
+            const std::size_t nb = r.below(static_cast<unsigned>(b.size()) + 1);
+            const std::unique_ptr<std::uint8_t[]> pa(new std::uint8_t[na]),
+                pb(new std::uint8_t[nb]);
+            std::copy_n(a.begin(), na, pa.get());
+            std::copy_n(b.begin(), nb, pb.get());
+            ASSERT_EQ(ztstrcmpcol(pa.get(), pb.get(), na, nb),
+                      slow::strcmpcol(a.data(), b.data(), na, nb))
+                << show() << " na " << na << " nb " << nb;
+        }
+    }
+}
+
+TEST_F(Collate, SixXWeightsAnswerAsTheSetList) {
+    auto slow_getcoll = [](ZtChar c) -> int {
+        for (const ZtColEntryC* e = col60tbl; e->set != 0xFF; ++e) {
+            if (e->set != ZtCharSet(c)) continue;
+            const unsigned i = ZtCharIndex(c);
+            if (i < e->table->first || i >= unsigned{e->table->first} + e->table->count) return 255;
+            return e->table->weights[i - e->table->first];
+        }
+        return 255;
+    };
+    for (unsigned c = 0; c < 0x10000; ++c)
+        ASSERT_EQ(ZtCh6Getcoll(static_cast<ZtChar>(c)), slow_getcoll(static_cast<ZtChar>(c)))
+            << std::hex << c;
+    Rng r{3};
+    for (int i = 0; i < 100000; ++i) {
+        const ZtChar a = random_char(r), b = r.below(4) ? random_char(r) : a;
+        const int wa = slow_getcoll(a), wb = slow_getcoll(b);
+        const int want = wa != wb ? (wa < wb ? 8 : 2) : wa != 255 ? 4 : a < b ? 8 : a > b ? 2 : 4;
+        ASSERT_EQ(ZtCh6Cmpcoll(a, b), want) << std::hex << a << " " << b;
+    }
 }
 
 }  // namespace
