@@ -83,7 +83,7 @@ class Gui : public FrontEnd {
         std::function<void()> on_ok, on_cancel;
         bool cancel_default = false;
     };
-    Widget dialog(const DialogSpec& spec);
+    Widget dialog(const DialogSpec& d);
     void show_dialog(Widget box);
     std::string ok_label() const;
     void show_error();

@@ -23,9 +23,9 @@ std::string Gui::ok_label() const {
     return eng_.ok_button.empty() ? kOkLabel : eng_.ok_button.c_str();
 }
 
-Widget Gui::dialog(const DialogSpec& spec) {
-    XmStr title(spec.title);
-    XmStr message(spec.message);
+Widget Gui::dialog(const DialogSpec& d) {
+    XmStr title(d.title);
+    XmStr message(d.message);
     Arg args[3];
     Cardinal n = 0;
     XtSetArg(args[n], XmNdialogTitle, static_cast<XmString>(title)), ++n;
@@ -35,7 +35,7 @@ Widget Gui::dialog(const DialogSpec& spec) {
     // kind's symbol (a message dialog told its type afterwards has none).
     using Create = Widget (*)(Widget, String, ArgList, Cardinal);
     Create create = XmCreateMessageDialog;
-    switch (spec.type) {
+    switch (d.type) {
         case XmDIALOG_ERROR:
             create = XmCreateErrorDialog;
             break;
@@ -48,13 +48,13 @@ Widget Gui::dialog(const DialogSpec& spec) {
         default:
             break;
     }
-    Widget box = create(shell_, const_cast<char*>(spec.name), args, n);
+    Widget box = create(shell_, const_cast<char*>(d.name), args, n);
     Widget shell = XtParent(box);
-    XtVaSetValues(shell, XmNtitle, spec.title.c_str(), nullptr);
+    XtVaSetValues(shell, XmNtitle, d.title.c_str(), nullptr);
 
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
-    const std::pair<unsigned char, const char*> buttons[] = {{XmDIALOG_OK_BUTTON, spec.ok},
-                                                             {XmDIALOG_CANCEL_BUTTON, spec.cancel}};
+    const std::pair<unsigned char, const char*> buttons[] = {{XmDIALOG_OK_BUTTON, d.ok},
+                                                             {XmDIALOG_CANCEL_BUTTON, d.cancel}};
     for (const auto& [child, label] : buttons) {
         Widget b = XmMessageBoxGetChild(box, child);
         if (label == nullptr)
@@ -62,13 +62,13 @@ Widget Gui::dialog(const DialogSpec& spec) {
         else if (*label != '\0')
             set_label(b, label);
     }
-    if (spec.cancel_default || spec.ok == nullptr)
+    if (d.cancel_default || d.ok == nullptr)
         XtVaSetValues(box, XmNdefaultButtonType, XmDIALOG_CANCEL_BUTTON, nullptr);
-    if (spec.on_ok) on(box, XmNokCallback, [f = spec.on_ok](XtPointer) { f(); });
-    if (spec.on_cancel) on(box, XmNcancelCallback, [f = spec.on_cancel](XtPointer) { f(); });
+    if (d.on_ok) on(box, XmNokCallback, [f = d.on_ok](XtPointer) { f(); });
+    if (d.on_cancel) on(box, XmNcancelCallback, [f = d.on_cancel](XtPointer) { f(); });
 
     // Closing the dialog's window is its Cancel (or No).
-    on_close(shell, [box, f = spec.on_cancel] {
+    on_close(shell, [box, f = d.on_cancel] {
         if (f) f();
         XtUnmanageChild(box);
     });
