@@ -1,5 +1,7 @@
 #include "decompress/lzss.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "text/wstr.h"
@@ -13,12 +15,13 @@ constexpr unsigned kMask = kRingSize - 1;
 // Decoder window: kRingSize bytes of history followed by the output not yet
 // handed to the sink.  When the output passes kOutLimit it is flushed and
 // the last kRingSize bytes move to the front.  A group starts below
-// kOutLimit and each of its items writes 18 bytes where it starts, so the
-// slack must take eight of them.
+// kOutLimit and each of its items writes up to 24 bytes where it starts
+// (at most 18 after the one before), so the slack must take eight of them.
 constexpr std::size_t kOutChunk = 256 * 1024;
 constexpr std::size_t kOutLimit = kRingSize + kOutChunk;
+constexpr std::size_t kItemWrite = 24;
 constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
-static_assert(kSlack >= 8 * kMaxMatch);
+static_assert(kSlack >= 7 * kMaxMatch + kItemWrite);
 
 // Encoder input window and output buffer.
 constexpr std::size_t kEncCap = kRingSize + 1024 * 1024;
@@ -61,7 +64,7 @@ HeaderCheck check_header(const unsigned char* p, std::size_t n) {
 // Decoder
 
 Decoder::Decoder(Sink& out)
-    : out_(out), win_(new unsigned char[kOutLimit + kSlack]), pos_(kRingSize) {
+    : out_(out), win_(new unsigned char[kOutLimit + kSlack]()), pos_(kRingSize) {
     fill_history(win_.get());
 }
 
@@ -95,6 +98,52 @@ inline void copy18(unsigned char* dst, const unsigned char* src) {
     std::memcpy(dst + 16, b, 2);
 }
 
+inline void copy8(unsigned char* dst, const unsigned char* src) {
+    std::uint64_t v;
+    std::memcpy(&v, src, 8);
+    std::memcpy(dst, &v, 8);
+}
+
+// How a reference whose source starts d bytes back (1 to 17) and overlaps
+// the bytes it produces repeats them.  The first eight bytes come from the
+// d bytes before dst, repeated by one multiplication (the copies of the
+// period lie in separate bytes, so no carry crosses them); from there on
+// each byte equals the one `step` back, a multiple of d of at least 8, so
+// eight bytes at a time only ever read bytes already written.
+struct Period {
+    std::uint64_t mask, mul;
+    unsigned step;
+};
+
+constexpr Period period(unsigned d) {
+    if (d >= 8) return {~std::uint64_t{0}, 1, d};
+    Period t{(std::uint64_t{1} << (8 * d)) - 1, 0, 0};
+    for (unsigned k = 0; k < 8; k += d) t.mul |= std::uint64_t{1} << (8 * k);
+    t.step = (8 + d - 1) / d * d;
+    return t;
+}
+
+constexpr auto kPeriods = [] {
+    std::array<Period, kMaxMatch> t{};
+    for (unsigned d = 1; d < kMaxMatch; ++d) t[d] = period(d);
+    return t;
+}();
+
+// Writes kItemWrite bytes at dst repeating the d bytes before it, 1 <= d < 18.
+inline void repeat(unsigned char* dst, std::size_t d) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const Period& t = kPeriods[d];
+        std::uint64_t v;
+        std::memcpy(&v, dst - d, 8);
+        v = (v & t.mask) * t.mul;
+        std::memcpy(dst, &v, 8);
+        copy8(dst + 8, dst + 8 - t.step);
+        copy8(dst + 16, dst + 16 - t.step);
+    } else {
+        for (std::size_t k = 0; k < kItemWrite; ++k) dst[k] = dst[k - d];
+    }
+}
+
 // Distance back from the write position to ring position p, 1 to 4096
 // (4096 is the byte the ring is about to overwrite).
 inline unsigned distance(unsigned r, unsigned p) {
@@ -102,20 +151,18 @@ inline unsigned distance(unsigned r, unsigned p) {
 }
 
 // One reference at w[pos], ring position r.  A source closer than the
-// length overlaps the bytes being produced, which then repeat: that copy
-// goes byte by byte.  Bytes past the length may be written; later output
-// replaces them.
+// length overlaps the bytes being produced, which then repeat.  Bytes past
+// the length may be written; later output replaces them.
 inline void reference(unsigned char* w, std::size_t pos, unsigned r, unsigned b1, unsigned b2,
                       unsigned& len) {
     unsigned p = b1 | ((b2 & 0xF0u) << 4);
     len = (b2 & 0x0Fu) + kMinMatch;
     unsigned d = distance(r, p);
     unsigned char* dst = w + pos;
-    const unsigned char* src = dst - d;
-    if (d >= kMaxMatch)
-        copy18(dst, src);
+    if (d >= len)
+        copy18(dst, dst - d);
     else
-        for (unsigned k = 0; k < len; ++k) dst[k] = src[k];
+        repeat(dst, d);
 }
 
 // Input a whole group may need, with the over-read of a literal taken as
@@ -157,11 +204,10 @@ const unsigned char* Decoder::groups(const unsigned char* in, const unsigned cha
             const auto* src = reinterpret_cast<const unsigned char*>(at_in + ((back - at_in) & m));
             std::size_t len = 1 + (((b2 & 0x0Fu) + kMinMatch - 1) & m);
             in += 2 - lit;
-            // An overlapping reference repeats what it produces: byte by
-            // byte.  (A literal whose next bytes happen to read as a short
-            // distance comes here too, and copies its one byte just as well.)
-            if (__builtin_expect(d < kMaxMatch, 0)) {
-                for (std::size_t k = 0; k < len; ++k) dst[k] = src[k];
+            // A reference whose source overlaps the bytes it produces
+            // repeats them.  (A literal has length 1 and never comes here.)
+            if (__builtin_expect(d < len, 0)) {
+                repeat(dst, d);
             } else {
                 copy18(dst, src);
             }
