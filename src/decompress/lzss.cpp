@@ -12,16 +12,23 @@ namespace {
 
 constexpr unsigned kMask = kRingSize - 1;
 
-// Decoder window: kRingSize bytes of history followed by the output not yet
-// handed to the sink.  When the output passes kOutLimit it is flushed and
-// the last kRingSize bytes move to the front.  A group starts below
-// kOutLimit and each of its items writes up to 24 bytes where it starts
-// (at most 18 after the one before), so the slack must take eight of them.
+// Decoder window: index i holds what the ring holds at position
+// i % kRingSize, so a reference finds its source from its ring position
+// and the write index alone.  The output not yet handed to the sink
+// follows at least kRingSize bytes of history.  When the output passes
+// kOutLimit it is flushed and the last kRingSize bytes move to the front,
+// to the indices of the same ring positions within the first two rings.
+// A group starts below kOutLimit and each of its items starts at most 18
+// bytes after the one before; an item writes up to kItemWrite bytes where
+// it starts, and a reference one byte kAside bytes on (that byte is
+// written again before it is ever read).  The slack takes all of that.
 constexpr std::size_t kOutChunk = 256 * 1024;
-constexpr std::size_t kOutLimit = kRingSize + kOutChunk;
+constexpr std::size_t kOutLimit = 2 * kRingSize + kOutChunk;
 constexpr std::size_t kItemWrite = 24;
+constexpr std::size_t kAside = 64;
 constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
-static_assert(kSlack >= 7 * kMaxMatch + kItemWrite);
+static_assert(kSlack > 7 * kMaxMatch + kItemWrite && kSlack > 7 * kMaxMatch + kAside);
+static_assert(kAside >= kItemWrite);
 
 // Encoder input window and output buffer.
 constexpr std::size_t kEncCap = kRingSize + 1024 * 1024;
@@ -64,24 +71,28 @@ HeaderCheck check_header(const unsigned char* p, std::size_t n) {
 // Decoder
 
 Decoder::Decoder(Sink& out)
-    : out_(out), win_(new unsigned char[kOutLimit + kSlack]()), pos_(kRingSize) {
-    fill_history(win_.get());
+    : out_(out),
+      win_(new unsigned char[kOutLimit + kSlack]()),
+      start_(kRingSize + kRingStart),
+      pos_(start_) {
+    fill_history(win_.get() + kRingStart);
 }
 
 Decoder::~Decoder() = default;
 
 bool Decoder::flush() {
-    if (pos_ > kRingSize) {
-        std::size_t n = pos_ - kRingSize;
-        if (!out_.write(win_.get() + kRingSize, n)) {
+    if (pos_ > start_) {
+        std::size_t n = pos_ - start_;
+        if (!out_.write(win_.get() + start_, n)) {
             failed_ = true;
             return false;
         }
         produced_ += n;
-        // Keep the last ring's worth as history (the areas overlap only on
-        // a short final flush, which wmemcpy copies as memmove does).
-        wmemcpy(win_.get(), win_.get() + pos_ - kRingSize, kRingSize);
-        pos_ = kRingSize;
+        // Keep the last ring's worth as history (it stays where it is when
+        // the output ends within the second ring).
+        std::size_t to = kRingSize + (pos_ & kMask);
+        wmemcpy(win_.get() + to - kRingSize, win_.get() + pos_ - kRingSize, kRingSize);
+        pos_ = start_ = to;
     }
     return true;
 }
@@ -144,20 +155,19 @@ inline void repeat(unsigned char* dst, std::size_t d) {
     }
 }
 
-// Distance back from the write position to ring position p, 1 to 4096
-// (4096 is the byte the ring is about to overwrite).
-inline unsigned distance(unsigned r, unsigned p) {
-    return ((r - p - 1) & kMask) + 1;
+// How far back from the write index pos the source of a reference with
+// bytes b1, b2 starts, less one: 0 to 4095 (4095 is the byte the ring is
+// about to overwrite).
+inline std::size_t back(std::size_t pos, std::size_t b1, std::size_t b2) {
+    return (pos - 1 - (b1 | ((b2 & 0xF0u) << 4))) & kMask;
 }
 
-// One reference at w[pos], ring position r.  A source closer than the
-// length overlaps the bytes being produced, which then repeat.  Bytes past
-// the length may be written; later output replaces them.
-inline void reference(unsigned char* w, std::size_t pos, unsigned r, unsigned b1, unsigned b2,
-                      unsigned& len) {
-    unsigned p = b1 | ((b2 & 0xF0u) << 4);
+// One reference at w[pos].  A source closer than the length overlaps the
+// bytes being produced, which then repeat.  Bytes past the length may be
+// written; later output replaces them.
+inline void reference(unsigned char* w, std::size_t pos, unsigned b1, unsigned b2, unsigned& len) {
     len = (b2 & 0x0Fu) + kMinMatch;
-    unsigned d = distance(r, p);
+    std::size_t d = back(pos, b1, b2) + 1;
     unsigned char* dst = w + pos;
     if (d >= len)
         copy18(dst, dst - d);
@@ -165,25 +175,22 @@ inline void reference(unsigned char* w, std::size_t pos, unsigned r, unsigned b1
         repeat(dst, d);
 }
 
-// Input a whole group may need, with the over-read of a literal taken as
-// an 18-byte copy: the flag byte, up to 15 more bytes before the last
-// item, and 18 from there.
-constexpr std::ptrdiff_t kGroupIn = 1 + 15 + kMaxMatch;
+// Input a whole group may need: the flag byte and two bytes for each item
+// (a literal reads two as well).
+constexpr std::ptrdiff_t kGroupIn = 1 + 8 * 2;
 
 }  // namespace
 
-// Whole groups while they are at hand and the window has room.  Each item
-// is one 18-byte copy, from the input for a literal (of which one byte
-// counts) or from the window for a reference: literals and references take
-// the same path, chosen by masks, since a jump on the flag bit would be
-// mispredicted half the time.  The ring position of window index pos is
-// (pos + roff) & kMask throughout.
+// Whole groups while they are at hand and the window has room.  Literals
+// and references take the same path, since a jump on the flag bit would be
+// mispredicted half the time: every item copies 18 bytes from where its
+// two bytes would point back to, then stores its first byte at dst for a
+// literal or kAside bytes on for a reference, and the length (1 for a
+// literal) is chosen by a mask.
 const unsigned char* Decoder::groups(const unsigned char* in, const unsigned char* end,
-                                     std::size_t& pos_io, unsigned& r_io) {
+                                     std::size_t& pos_io) {
     unsigned char* w = win_.get();
     std::size_t pos = pos_io;
-    const unsigned roff = static_cast<unsigned>(r_io - pos) & kMask;
-    const std::size_t rbase = roff + kMask;  // roff - 1, modulo the ring
     while (end - in >= kGroupIn && pos < kOutLimit) {
         unsigned f = *in++;
         if (f == 0xFF) {
@@ -195,27 +202,24 @@ const unsigned char* Decoder::groups(const unsigned char* in, const unsigned cha
         for (int i = 0; i < 8; ++i, f >>= 1) {
             std::size_t lit = f & 1u;
             std::size_t b1 = in[0], b2 = in[1];
-            std::size_t p = b1 | ((b2 & 0xF0u) << 4);
-            std::size_t d = ((pos + rbase - p) & kMask) + 1;
-            std::size_t m = lit - 1;  // all ones for a reference, 0 for a literal
+            std::size_t k = back(pos, b1, b2);
+            std::size_t more = (b2 & 0x0Fu) + kMinMatch - 1;  // the length less one
             unsigned char* dst = w + pos;
-            auto at_in = reinterpret_cast<std::uintptr_t>(in);
-            auto back = reinterpret_cast<std::uintptr_t>(dst - d);
-            const auto* src = reinterpret_cast<const unsigned char*>(at_in + ((back - at_in) & m));
-            std::size_t len = 1 + (((b2 & 0x0Fu) + kMinMatch - 1) & m);
+            std::size_t m = lit - 1;  // all ones for a reference, 0 for a literal
+            more &= m;
             in += 2 - lit;
             // A reference whose source overlaps the bytes it produces
             // repeats them.  (A literal has length 1 and never comes here.)
-            if (__builtin_expect(d < len, 0)) {
-                repeat(dst, d);
+            if (__builtin_expect(k < more, 0)) {
+                repeat(dst, k + 1);
             } else {
-                copy18(dst, src);
+                copy18(dst, dst - 1 - k);
             }
-            pos += len;
+            dst[m & kAside] = static_cast<unsigned char>(b1);
+            pos += more + 1;
         }
     }
     pos_io = pos;
-    r_io = static_cast<unsigned>(pos + roff) & kMask;
     return in;
 }
 
@@ -224,7 +228,6 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
     const unsigned char* end = in + n;
     unsigned char* w = win_.get();
     std::size_t pos = pos_;
-    unsigned r = r_;
     while (in < end) {
         if (pos >= kOutLimit) {
             pos_ = pos;
@@ -233,7 +236,7 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
         }
         if (state_ == 0) {
             if (end - in >= kGroupIn) {
-                in = groups(in, end, pos, r);
+                in = groups(in, end, pos);
                 continue;
             }
             flags_ = *in++ | 0xFF00u;
@@ -252,15 +255,13 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
         if (state_ == 1)
             w[pos] = static_cast<unsigned char>(c);
         else
-            reference(w, pos, r, b1_, c, len);
+            reference(w, pos, b1_, c, len);
         pos += len;
-        r = (r + len) & kMask;
         // The high byte of the flags counts the items of the group.
         flags_ >>= 1;
         state_ = (flags_ & 0x100u) ? 1 : 0;
     }
     pos_ = pos;
-    r_ = r;
     return true;
 }
 
