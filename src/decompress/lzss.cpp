@@ -162,6 +162,16 @@ inline std::size_t back(std::size_t pos, std::size_t b1, std::size_t b2) {
     return (pos - 1 - (b1 | ((b2 & 0xF0u) << 4))) & kMask;
 }
 
+// The second byte b2 of a reference: in the low 16 bits the part of the
+// ring position it gives, plus one, so that back() is
+// (pos - b1 - entry) & kMask; above them the length less one.
+constexpr auto kSecond = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (unsigned b2 = 0; b2 < 256; ++b2)
+        t[b2] = (1 + ((b2 & 0xF0u) << 4)) | (((b2 & 0x0Fu) + kMinMatch - 1) << 16);
+    return t;
+}();
+
 // One reference at w[pos].  A source closer than the length overlaps the
 // bytes being produced, which then repeat.  Bytes past the length may be
 // written; later output replaces them.
@@ -199,15 +209,16 @@ const unsigned char* Decoder::groups(const unsigned char* in, const unsigned cha
             pos += 8;
             continue;
         }
-        for (int i = 0; i < 8; ++i, f >>= 1) {
-            std::size_t lit = f & 1u;
-            std::size_t b1 = in[0], b2 = in[1];
-            std::size_t k = back(pos, b1, b2);
-            std::size_t more = (b2 & 0x0Fu) + kMinMatch - 1;  // the length less one
+        for (unsigned i = 0, refs = ~f; i < 8; ++i, refs >>= 1) {
+            std::size_t ref = refs & 1u;
+            std::size_t b1 = in[0];
+            std::size_t t = kSecond[in[1]];
+            std::size_t k = (pos - b1 - t) & kMask;
+            std::size_t more = t >> 16;  // the length less one
             unsigned char* dst = w + pos;
-            std::size_t m = lit - 1;  // all ones for a reference, 0 for a literal
+            std::size_t m = 0 - ref;  // all ones for a reference, 0 for a literal
             more &= m;
-            in += 2 - lit;
+            in += 1 + ref;
             // A reference whose source overlaps the bytes it produces
             // repeats them.  (A literal has length 1 and never comes here.)
             if (__builtin_expect(k < more, 0)) {
