@@ -72,10 +72,13 @@ HeaderCheck check_header(const unsigned char* p, std::size_t n) {
 
 Decoder::Decoder(Sink& out)
     : out_(out),
-      win_(new unsigned char[kOutLimit + kSlack]()),
+      buf_(new unsigned char[kRingSize + kOutLimit + kSlack]()),
+      // The window starts on a multiple of the ring size, so the ring
+      // position of a byte is its address modulo the ring size as well.
+      win_(buf_.get() + (-reinterpret_cast<std::uintptr_t>(buf_.get()) & kMask)),
       start_(kRingSize + kRingStart),
       pos_(start_) {
-    fill_history(win_.get() + kRingStart);
+    fill_history(win_ + kRingStart);
 }
 
 Decoder::~Decoder() = default;
@@ -83,7 +86,7 @@ Decoder::~Decoder() = default;
 bool Decoder::flush() {
     if (pos_ > start_) {
         std::size_t n = pos_ - start_;
-        if (!out_.write(win_.get() + start_, n)) {
+        if (!out_.write(win_ + start_, n)) {
             failed_ = true;
             return false;
         }
@@ -91,7 +94,7 @@ bool Decoder::flush() {
         // Keep the last ring's worth as history (it stays where it is when
         // the output ends within the second ring).
         std::size_t to = kRingSize + (pos_ & kMask);
-        wmemcpy(win_.get() + to - kRingSize, win_.get() + pos_ - kRingSize, kRingSize);
+        wmemcpy(win_ + to - kRingSize, win_ + pos_ - kRingSize, kRingSize);
         pos_ = start_ = to;
     }
     return true;
@@ -199,24 +202,23 @@ constexpr std::ptrdiff_t kGroupIn = 1 + 8 * 2;
 // literal) is chosen by a mask.
 const unsigned char* Decoder::groups(const unsigned char* in, const unsigned char* end,
                                      std::size_t& pos_io) {
-    unsigned char* w = win_.get();
-    std::size_t pos = pos_io;
-    while (end - in >= kGroupIn && pos < kOutLimit) {
+    unsigned char* dst = win_ + pos_io;
+    unsigned char* const limit = win_ + kOutLimit;
+    while (end - in >= kGroupIn && dst < limit) {
         unsigned f = *in++;
         if (f == 0xFF) {
-            std::memcpy(w + pos, in, 8);
+            std::memcpy(dst, in, 8);
             in += 8;
-            pos += 8;
+            dst += 8;
             continue;
         }
         for (unsigned i = 0, refs = ~f; i < 8; ++i, refs >>= 1) {
             std::size_t ref = refs & 1u;
             std::size_t b1 = in[0];
             std::size_t t = kSecond[in[1]];
-            std::size_t k = (pos - b1 - t) & kMask;
+            std::size_t k = (reinterpret_cast<std::uintptr_t>(dst) - b1 - t) & kMask;
             std::size_t more = t >> 16;  // the length less one
-            unsigned char* dst = w + pos;
-            std::size_t m = 0 - ref;  // all ones for a reference, 0 for a literal
+            std::size_t m = 0 - ref;     // all ones for a reference, 0 for a literal
             more &= m;
             in += 1 + ref;
             // A reference whose source overlaps the bytes it produces
@@ -227,17 +229,17 @@ const unsigned char* Decoder::groups(const unsigned char* in, const unsigned cha
                 copy18(dst, dst - 1 - k);
             }
             dst[m & kAside] = static_cast<unsigned char>(b1);
-            pos += more + 1;
+            dst += more + 1;
         }
     }
-    pos_io = pos;
+    pos_io = static_cast<std::size_t>(dst - win_);
     return in;
 }
 
 bool Decoder::feed(const unsigned char* in, std::size_t n) {
     if (failed_) return false;
     const unsigned char* end = in + n;
-    unsigned char* w = win_.get();
+    unsigned char* w = win_;
     std::size_t pos = pos_;
     while (in < end) {
         if (pos >= kOutLimit) {

@@ -57,9 +57,10 @@ class Decoder {
 
     Sink& out_;
     // History, then pending output; index i holds ring position i % kRingSize.
-    std::unique_ptr<unsigned char[]> win_;
-    std::size_t start_;  // index of the first byte not yet handed to out_
-    std::size_t pos_;    // next write index in win_
+    std::unique_ptr<unsigned char[]> buf_;
+    unsigned char* win_;  // within buf_, on a multiple of kRingSize
+    std::size_t start_;   // index of the first byte not yet handed to out_
+    std::size_t pos_;     // next write index in win_
     unsigned flags_ = 0;
     int state_ = 0;  // 0: next byte is a flag byte, 1: an item, 2: second byte of a reference
     unsigned b1_ = 0;
