@@ -15,15 +15,20 @@ constexpr unsigned kMask = kRingSize - 1;
 // Decoder window: index i holds what the ring holds at position
 // i % kRingSize, so a reference finds its source from its ring position
 // and the write index alone.  The output not yet handed to the sink
-// follows at least kRingSize bytes of history.  When the output passes
-// kOutLimit it is flushed and the last kRingSize bytes move to the front,
-// to the indices of the same ring positions within the first two rings.
-// A group starts below kOutLimit and each of its items starts at most 18
-// bytes after the one before; an item writes up to kItemWrite bytes where
-// it starts, and a reference one byte kAside bytes on (that byte is
-// written again before it is ever read).  The slack takes all of that.
+// follows the history.  Once kOutChunk bytes of it are pending they go to
+// the sink in one piece: every write but the last is kOutChunk bytes long
+// and starts at a multiple of kOutChunk in the output, which file systems
+// take in large pages.  The last ring's worth (holding what is still
+// pending) then moves to the front, to the indices of the same ring
+// positions within the first two rings.  A group starts with less than
+// kOutChunk pending, so below 2 * kRingSize + kOutChunk, and each of its
+// items starts at most 18 bytes after the one before; an item writes up to
+// kItemWrite bytes where it starts, and a reference one byte kAside bytes
+// on (that byte is written again before it is ever read).  The slack
+// takes all of that.
 constexpr std::size_t kOutChunk = 256 * 1024;
 constexpr std::size_t kOutLimit = 2 * kRingSize + kOutChunk;
+static_assert(8 * kMaxMatch < kRingSize);  // what is pending after a write fits in the history
 constexpr std::size_t kItemWrite = 24;
 constexpr std::size_t kAside = 64;
 constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
@@ -83,20 +88,25 @@ Decoder::Decoder(Sink& out)
 
 Decoder::~Decoder() = default;
 
-bool Decoder::flush() {
-    if (pos_ > start_) {
-        std::size_t n = pos_ - start_;
-        if (!out_.write(win_ + start_, n)) {
-            failed_ = true;
-            return false;
-        }
-        produced_ += n;
-        // Keep the last ring's worth as history (it stays where it is when
-        // the output ends within the second ring).
-        std::size_t to = kRingSize + (pos_ & kMask);
-        wmemcpy(win_ + to - kRingSize, win_ + pos_ - kRingSize, kRingSize);
-        pos_ = start_ = to;
+bool Decoder::flush(bool all) {
+    std::size_t n = all ? pos_ - start_ : kOutChunk;
+    if (n == 0) return true;
+    if (!out_.write(win_ + start_, n)) {
+        failed_ = true;
+        return false;
     }
+    produced_ += n;
+    if (all) {
+        start_ = pos_;
+        return true;
+    }
+    // Keep the last ring's worth, with what is still pending (it stays
+    // where it is when the output ends within the second ring).
+    std::size_t pending = pos_ - start_ - n;
+    std::size_t to = kRingSize + (pos_ & kMask);
+    wmemcpy(win_ + to - kRingSize, win_ + pos_ - kRingSize, kRingSize);
+    pos_ = to;
+    start_ = to - pending;
     return true;
 }
 
@@ -203,7 +213,7 @@ constexpr std::ptrdiff_t kGroupIn = 1 + 8 * 2;
 const unsigned char* Decoder::groups(const unsigned char* in, const unsigned char* end,
                                      std::size_t& pos_io) {
     unsigned char* dst = win_ + pos_io;
-    unsigned char* const limit = win_ + kOutLimit;
+    unsigned char* const limit = win_ + start_ + kOutChunk;
     while (end - in >= kGroupIn && dst < limit) {
         unsigned f = *in++;
         if (f == 0xFF) {
@@ -242,9 +252,9 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
     unsigned char* w = win_;
     std::size_t pos = pos_;
     while (in < end) {
-        if (pos >= kOutLimit) {
+        if (pos - start_ >= kOutChunk) {
             pos_ = pos;
-            if (!flush()) return false;
+            if (!flush(false)) return false;
             pos = pos_;
         }
         if (state_ == 0) {
@@ -280,7 +290,7 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
 
 bool Decoder::finish() {
     if (failed_) return false;
-    return flush();
+    return flush(true);
 }
 
 // ---------------------------------------------------------------------------

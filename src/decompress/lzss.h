@@ -51,7 +51,8 @@ class Decoder {
     std::uint64_t produced() const { return produced_; }
 
   private:
-    bool flush();
+    // Hands kOutChunk bytes to out_, or all that is pending.
+    bool flush(bool all);
     const unsigned char* groups(const unsigned char* in, const unsigned char* end,
                                 std::size_t& pos);
 
