@@ -123,6 +123,12 @@ bool FilePair::open() {
         say("Couldn't open the file: %s\n", out_file_);
         return false;
     }
+    // The codecs read and write in large pieces of their own; the streams
+    // pass each on in one call as it comes, rather than splitting it at
+    // the end of a small buffer of their own (a write of the output that
+    // starts at a multiple of its length is what file systems take best).
+    std::setvbuf(in_, nullptr, _IONBF, 0);
+    std::setvbuf(out_, nullptr, _IONBF, 0);
     return true;
 }
 
