@@ -23,17 +23,18 @@ constexpr unsigned kMask = kRingSize - 1;
 // positions within the first two rings.  A group starts with less than
 // kOutChunk pending, so below 2 * kRingSize + kOutChunk, and each of its
 // items starts at most 18 bytes after the one before; an item writes up to
-// kItemWrite bytes where it starts, and a reference one byte kAside bytes
-// on (that byte is written again before it is ever read).  The slack
-// takes all of that.
+// kItemWrite bytes where it starts, and a reference one byte kAsideStep
+// times its length less one on, past its length (that byte is written
+// again before it is ever read).  The slack takes all of that.
 constexpr std::size_t kOutChunk = 256 * 1024;
 constexpr std::size_t kOutLimit = 2 * kRingSize + kOutChunk;
 static_assert(8 * kMaxMatch < kRingSize);  // what is pending after a write fits in the history
 constexpr std::size_t kItemWrite = 24;
-constexpr std::size_t kAside = 64;
-constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
-static_assert(kSlack > 7 * kMaxMatch + kItemWrite && kSlack > 7 * kMaxMatch + kAside);
-static_assert(kAside >= kItemWrite);
+constexpr std::size_t kAsideStep = 8;
+constexpr std::size_t kSlack = 8 * kMaxMatch + kAsideStep * kMaxMatch + 64;
+static_assert(kSlack > 7 * kMaxMatch + kItemWrite &&
+              kSlack > 7 * kMaxMatch + kAsideStep * (kMaxMatch - 1));
+static_assert(kAsideStep * (kMinMatch - 1) >= kMinMatch);
 
 // Encoder input window and output buffer.
 constexpr std::size_t kEncCap = kRingSize + 1024 * 1024;
@@ -175,13 +176,16 @@ inline std::size_t back(std::size_t pos, std::size_t b1, std::size_t b2) {
     return (pos - 1 - (b1 | ((b2 & 0xF0u) << 4))) & kMask;
 }
 
-// The second byte b2 of a reference: in the low 16 bits the part of the
-// ring position it gives, plus one, so that back() is
-// (pos - b1 - entry) & kMask; above them the length less one.
+// The second byte b2 of an item, at 2 * b2 + 1 for a reference and at
+// 2 * b2 for a literal: in the low 16 bits the part of the ring position
+// it gives, so that back() is (pos - 1 - b1 - entry) & kMask; above them
+// the length less one, 0 for a literal.
 constexpr auto kSecond = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (unsigned b2 = 0; b2 < 256; ++b2)
-        t[b2] = (1 + ((b2 & 0xF0u) << 4)) | (((b2 & 0x0Fu) + kMinMatch - 1) << 16);
+    std::array<std::uint32_t, 512> t{};
+    for (unsigned b2 = 0; b2 < 256; ++b2) {
+        t[2 * b2] = (b2 & 0xF0u) << 4;
+        t[2 * b2 + 1] = t[2 * b2] | (((b2 & 0x0Fu) + kMinMatch - 1) << 16);
+    }
     return t;
 }();
 
@@ -207,9 +211,10 @@ constexpr std::ptrdiff_t kGroupIn = 1 + 8 * 2;
 // Whole groups while they are at hand and the window has room.  Literals
 // and references take the same path, since a jump on the flag bit would be
 // mispredicted half the time: every item copies 18 bytes from where its
-// two bytes would point back to, then stores its first byte at dst for a
-// literal or kAside bytes on for a reference, and the length (1 for a
-// literal) is chosen by a mask.
+// two bytes would point back to, then stores its first byte kAsideStep
+// times its length less one on: at dst for a literal, where it counts,
+// past the end of a reference, where later output replaces it.  The flag
+// bit picks the table entry that gives the length.
 const unsigned char* Decoder::groups(const unsigned char* in, const unsigned char* end,
                                      std::size_t& pos_io) {
     unsigned char* dst = win_ + pos_io;
@@ -225,20 +230,19 @@ const unsigned char* Decoder::groups(const unsigned char* in, const unsigned cha
         for (unsigned i = 0, refs = ~f; i < 8; ++i, refs >>= 1) {
             std::size_t ref = refs & 1u;
             std::size_t b1 = in[0];
-            std::size_t t = kSecond[in[1]];
-            std::size_t k = (reinterpret_cast<std::uintptr_t>(dst) - b1 - t) & kMask;
-            std::size_t more = t >> 16;  // the length less one
-            std::size_t m = 0 - ref;     // all ones for a reference, 0 for a literal
-            more &= m;
+            std::size_t t = kSecond[std::size_t{in[1]} * 2 + ref];
+            unsigned char* last = dst - 1;
+            std::size_t k = (reinterpret_cast<std::uintptr_t>(last) - b1 - t) & kMask;
+            std::size_t more = t >> 16;  // the length less one; 0 for a literal
             in += 1 + ref;
             // A reference whose source overlaps the bytes it produces
             // repeats them.  (A literal has length 1 and never comes here.)
             if (__builtin_expect(k < more, 0)) {
                 repeat(dst, k + 1);
             } else {
-                copy18(dst, dst - 1 - k);
+                copy18(dst, last - k);
             }
-            dst[m & kAside] = static_cast<unsigned char>(b1);
+            dst[more * kAsideStep] = static_cast<unsigned char>(b1);
             dst += more + 1;
         }
     }
