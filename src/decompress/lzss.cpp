@@ -101,8 +101,7 @@ bool Decoder::flush(bool all) {
         start_ = pos_;
         return true;
     }
-    // Keep the last ring's worth, with what is still pending (it stays
-    // where it is when the output ends within the second ring).
+    // Keep the last ring's worth, which holds what is still pending.
     std::size_t pending = pos_ - start_ - n;
     std::size_t to = kRingSize + (pos_ & kMask);
     wmemcpy(win_ + to - kRingSize, win_ + pos_ - kRingSize, kRingSize);
