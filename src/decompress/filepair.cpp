@@ -59,7 +59,10 @@ OpenResult open_output(const char* path, int input_fd, mode_t create_mode, std::
         return OpenResult::SameAsInput;
     }
     *regular = S_ISREG(os.st_mode);
-    if (*regular && ::ftruncate(fd, 0) != 0) {
+    // A file that is empty already is not truncated: truncating it to zero
+    // would mark it on some file systems for a flush of everything written
+    // at close, which the new file of a run has no need of.
+    if (*regular && os.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return OpenResult::Failed;
     }
@@ -116,11 +119,16 @@ bool FilePair::open() {
     // the end: the expansion of a private file is never readable by others
     // while it is written.  (A pipe has no bits to hand on.)
     mode_t create_mode = input_regular() ? 0600 : 0666;
-    if (open_output(out_file_, fileno(in_), create_mode, &out_, &out_regular_) !=
-        OpenResult::Ok) {
+    if (open_output(out_file_, fileno(in_), create_mode, &out_, &out_regular_) != OpenResult::Ok) {
         say("Couldn't open the file: %s\n", out_file_);
         return false;
     }
+    // The codecs read and write in large pieces of their own; the streams
+    // pass each on in one call as it comes, rather than splitting it at
+    // the end of a small buffer of their own (a write of the output that
+    // starts at a multiple of its length is what file systems take best).
+    std::setvbuf(in_, nullptr, _IONBF, 0);
+    std::setvbuf(out_, nullptr, _IONBF, 0);
     return true;
 }
 

@@ -106,7 +106,8 @@ class FileSink : public lzss::Sink {
     std::FILE* f_;
 };
 
-inline constexpr std::size_t kReadChunk = 256 * 1024;
+// Larger pieces are read no faster; this keeps the memory small.
+inline constexpr std::size_t kReadChunk = 64 * 1024;
 
 // Reads `in` to its end in large chunks and feeds them to a streaming
 // codec (lzss::Decoder or lzss::Encoder) writing into `out`.  False on a

@@ -1,5 +1,7 @@
 #include "decompress/lzss.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "text/wstr.h"
@@ -10,15 +12,29 @@ namespace {
 
 constexpr unsigned kMask = kRingSize - 1;
 
-// Decoder window: kRingSize bytes of history followed by the output not yet
-// handed to the sink.  When the output passes kOutLimit it is flushed and
-// the last kRingSize bytes move to the front.  A group starts below
-// kOutLimit and each of its items writes 18 bytes where it starts, so the
-// slack must take eight of them.
+// Decoder window: index i holds what the ring holds at position
+// i % kRingSize, so a reference finds its source from its ring position
+// and the write index alone.  The output not yet handed to the sink
+// follows the history.  Once kOutChunk bytes of it are pending they go to
+// the sink in one piece: every write but the last is kOutChunk bytes long
+// and starts at a multiple of kOutChunk in the output, which file systems
+// take in large pages.  The last ring's worth (holding what is still
+// pending) then moves to the front, to the indices of the same ring
+// positions within the first two rings.  A group starts with less than
+// kOutChunk pending, so below 2 * kRingSize + kOutChunk, and each of its
+// items starts at most 18 bytes after the one before; an item writes up to
+// kItemWrite bytes where it starts, and a reference one byte kAsideStep
+// times its length less one on, past its length (that byte is written
+// again before it is ever read).  The slack takes all of that.
 constexpr std::size_t kOutChunk = 256 * 1024;
-constexpr std::size_t kOutLimit = kRingSize + kOutChunk;
-constexpr std::size_t kSlack = 8 * kMaxMatch + kMaxMatch + 64;
-static_assert(kSlack >= 8 * kMaxMatch);
+constexpr std::size_t kOutLimit = 2 * kRingSize + kOutChunk;
+static_assert(8 * kMaxMatch < kRingSize);  // what is pending after a write fits in the history
+constexpr std::size_t kItemWrite = 24;
+constexpr std::size_t kAsideStep = 8;
+constexpr std::size_t kSlack = 8 * kMaxMatch + kAsideStep * kMaxMatch + 64;
+static_assert(kSlack > 7 * kMaxMatch + kItemWrite &&
+              kSlack > 7 * kMaxMatch + kAsideStep * (kMaxMatch - 1));
+static_assert(kAsideStep * (kMinMatch - 1) >= kMinMatch);
 
 // Encoder input window and output buffer.
 constexpr std::size_t kEncCap = kRingSize + 1024 * 1024;
@@ -61,25 +77,36 @@ HeaderCheck check_header(const unsigned char* p, std::size_t n) {
 // Decoder
 
 Decoder::Decoder(Sink& out)
-    : out_(out), win_(new unsigned char[kOutLimit + kSlack]), pos_(kRingSize) {
-    fill_history(win_.get());
+    : out_(out),
+      buf_(new unsigned char[kRingSize + kOutLimit + kSlack]()),
+      // The window starts on a multiple of the ring size, so the ring
+      // position of a byte is its address modulo the ring size as well.
+      win_(buf_.get() + (-reinterpret_cast<std::uintptr_t>(buf_.get()) & kMask)),
+      start_(kRingSize + kRingStart),
+      pos_(start_) {
+    fill_history(win_ + kRingStart);
 }
 
 Decoder::~Decoder() = default;
 
-bool Decoder::flush() {
-    if (pos_ > kRingSize) {
-        std::size_t n = pos_ - kRingSize;
-        if (!out_.write(win_.get() + kRingSize, n)) {
-            failed_ = true;
-            return false;
-        }
-        produced_ += n;
-        // Keep the last ring's worth as history (the areas overlap only on
-        // a short final flush, which wmemcpy copies as memmove does).
-        wmemcpy(win_.get(), win_.get() + pos_ - kRingSize, kRingSize);
-        pos_ = kRingSize;
+bool Decoder::flush(bool all) {
+    std::size_t n = all ? pos_ - start_ : kOutChunk;
+    if (n == 0) return true;
+    if (!out_.write(win_ + start_, n)) {
+        failed_ = true;
+        return false;
     }
+    produced_ += n;
+    if (all) {
+        start_ = pos_;
+        return true;
+    }
+    // Keep the last ring's worth, which holds what is still pending.
+    std::size_t pending = pos_ - start_ - n;
+    std::size_t to = kRingSize + (pos_ & kMask);
+    wmemcpy(win_ + to - kRingSize, win_ + pos_ - kRingSize, kRingSize);
+    pos_ = to;
+    start_ = to - pending;
     return true;
 }
 
@@ -95,99 +122,147 @@ inline void copy18(unsigned char* dst, const unsigned char* src) {
     std::memcpy(dst + 16, b, 2);
 }
 
-// Distance back from the write position to ring position p, 1 to 4096
-// (4096 is the byte the ring is about to overwrite).
-inline unsigned distance(unsigned r, unsigned p) {
-    return ((r - p - 1) & kMask) + 1;
+inline void copy8(unsigned char* dst, const unsigned char* src) {
+    std::uint64_t v;
+    std::memcpy(&v, src, 8);
+    std::memcpy(dst, &v, 8);
 }
 
-// One reference at w[pos], ring position r.  A source closer than the
-// length overlaps the bytes being produced, which then repeat: that copy
-// goes byte by byte.  Bytes past the length may be written; later output
-// replaces them.
-inline void reference(unsigned char* w, std::size_t pos, unsigned r, unsigned b1, unsigned b2,
-                      unsigned& len) {
-    unsigned p = b1 | ((b2 & 0xF0u) << 4);
+// How a reference whose source starts d bytes back (1 to 17) and overlaps
+// the bytes it produces repeats them.  The first eight bytes come from the
+// d bytes before dst, repeated by one multiplication (the copies of the
+// period lie in separate bytes, so no carry crosses them); from there on
+// each byte equals the one `step` back, a multiple of d of at least 8, so
+// eight bytes at a time only ever read bytes already written.
+struct Period {
+    std::uint64_t mask, mul;
+    unsigned step;
+};
+
+constexpr Period period(unsigned d) {
+    if (d >= 8) return {~std::uint64_t{0}, 1, d};
+    Period t{(std::uint64_t{1} << (8 * d)) - 1, 0, 0};
+    for (unsigned k = 0; k < 8; k += d) t.mul |= std::uint64_t{1} << (8 * k);
+    t.step = (8 + d - 1) / d * d;
+    return t;
+}
+
+constexpr auto kPeriods = [] {
+    std::array<Period, kMaxMatch> t{};
+    for (unsigned d = 1; d < kMaxMatch; ++d) t[d] = period(d);
+    return t;
+}();
+
+// Writes kItemWrite bytes at dst repeating the d bytes before it, 1 <= d < 18.
+inline void repeat(unsigned char* dst, std::size_t d) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const Period& t = kPeriods[d];
+        std::uint64_t v;
+        std::memcpy(&v, dst - d, 8);
+        v = (v & t.mask) * t.mul;
+        std::memcpy(dst, &v, 8);
+        copy8(dst + 8, dst + 8 - t.step);
+        copy8(dst + 16, dst + 16 - t.step);
+    } else {
+        for (std::size_t k = 0; k < kItemWrite; ++k) dst[k] = dst[k - d];
+    }
+}
+
+// How far back from the write index pos the source of a reference with
+// bytes b1, b2 starts, less one: 0 to 4095 (4095 is the byte the ring is
+// about to overwrite).
+inline std::size_t back(std::size_t pos, std::size_t b1, std::size_t b2) {
+    return (pos - 1 - (b1 | ((b2 & 0xF0u) << 4))) & kMask;
+}
+
+// The second byte b2 of an item, at 2 * b2 + 1 for a reference and at
+// 2 * b2 for a literal: in the low 16 bits the part of the ring position
+// it gives, so that back() is (pos - 1 - b1 - entry) & kMask; above them
+// the length less one, 0 for a literal.
+constexpr auto kSecond = [] {
+    std::array<std::uint32_t, 512> t{};
+    for (unsigned b2 = 0; b2 < 256; ++b2) {
+        t[2 * b2] = (b2 & 0xF0u) << 4;
+        t[2 * b2 + 1] = t[2 * b2] | (((b2 & 0x0Fu) + kMinMatch - 1) << 16);
+    }
+    return t;
+}();
+
+// One reference at w[pos].  A source closer than the length overlaps the
+// bytes being produced, which then repeat.  Bytes past the length may be
+// written; later output replaces them.
+inline void reference(unsigned char* w, std::size_t pos, unsigned b1, unsigned b2, unsigned& len) {
     len = (b2 & 0x0Fu) + kMinMatch;
-    unsigned d = distance(r, p);
+    std::size_t d = back(pos, b1, b2) + 1;
     unsigned char* dst = w + pos;
-    const unsigned char* src = dst - d;
-    if (d >= kMaxMatch)
-        copy18(dst, src);
+    if (d >= len)
+        copy18(dst, dst - d);
     else
-        for (unsigned k = 0; k < len; ++k) dst[k] = src[k];
+        repeat(dst, d);
 }
 
-// Input a whole group may need, with the over-read of a literal taken as
-// an 18-byte copy: the flag byte, up to 15 more bytes before the last
-// item, and 18 from there.
-constexpr std::ptrdiff_t kGroupIn = 1 + 15 + kMaxMatch;
+// Input a whole group may need: the flag byte and two bytes for each item
+// (a literal reads two as well).
+constexpr std::ptrdiff_t kGroupIn = 1 + 8 * 2;
 
 }  // namespace
 
-// Whole groups while they are at hand and the window has room.  Each item
-// is one 18-byte copy, from the input for a literal (of which one byte
-// counts) or from the window for a reference: literals and references take
-// the same path, chosen by masks, since a jump on the flag bit would be
-// mispredicted half the time.  The ring position of window index pos is
-// (pos + roff) & kMask throughout.
+// Whole groups while they are at hand and the window has room.  Literals
+// and references take the same path, since a jump on the flag bit would be
+// mispredicted half the time: every item copies 18 bytes from where its
+// two bytes would point back to, then stores its first byte kAsideStep
+// times its length less one on: at dst for a literal, where it counts,
+// past the end of a reference, where later output replaces it.  The flag
+// bit picks the table entry that gives the length.
 const unsigned char* Decoder::groups(const unsigned char* in, const unsigned char* end,
-                                     std::size_t& pos_io, unsigned& r_io) {
-    unsigned char* w = win_.get();
-    std::size_t pos = pos_io;
-    const unsigned roff = static_cast<unsigned>(r_io - pos) & kMask;
-    const std::size_t rbase = roff + kMask;  // roff - 1, modulo the ring
-    while (end - in >= kGroupIn && pos < kOutLimit) {
+                                     std::size_t& pos_io) {
+    unsigned char* dst = win_ + pos_io;
+    unsigned char* const limit = win_ + start_ + kOutChunk;
+    while (end - in >= kGroupIn && dst < limit) {
         unsigned f = *in++;
         if (f == 0xFF) {
-            std::memcpy(w + pos, in, 8);
+            std::memcpy(dst, in, 8);
             in += 8;
-            pos += 8;
+            dst += 8;
             continue;
         }
-        for (int i = 0; i < 8; ++i, f >>= 1) {
-            std::size_t lit = f & 1u;
-            std::size_t b1 = in[0], b2 = in[1];
-            std::size_t p = b1 | ((b2 & 0xF0u) << 4);
-            std::size_t d = ((pos + rbase - p) & kMask) + 1;
-            std::size_t m = lit - 1;  // all ones for a reference, 0 for a literal
-            unsigned char* dst = w + pos;
-            auto at_in = reinterpret_cast<std::uintptr_t>(in);
-            auto back = reinterpret_cast<std::uintptr_t>(dst - d);
-            const auto* src = reinterpret_cast<const unsigned char*>(at_in + ((back - at_in) & m));
-            std::size_t len = 1 + (((b2 & 0x0Fu) + kMinMatch - 1) & m);
-            in += 2 - lit;
-            // An overlapping reference repeats what it produces: byte by
-            // byte.  (A literal whose next bytes happen to read as a short
-            // distance comes here too, and copies its one byte just as well.)
-            if (__builtin_expect(d < kMaxMatch, 0)) {
-                for (std::size_t k = 0; k < len; ++k) dst[k] = src[k];
+        for (unsigned i = 0, refs = ~f; i < 8; ++i, refs >>= 1) {
+            std::size_t ref = refs & 1u;
+            std::size_t b1 = in[0];
+            std::size_t t = kSecond[std::size_t{in[1]} * 2 + ref];
+            unsigned char* last = dst - 1;
+            std::size_t k = (reinterpret_cast<std::uintptr_t>(last) - b1 - t) & kMask;
+            std::size_t more = t >> 16;  // the length less one; 0 for a literal
+            in += 1 + ref;
+            // A reference whose source overlaps the bytes it produces
+            // repeats them.  (A literal has length 1 and never comes here.)
+            if (__builtin_expect(k < more, 0)) {
+                repeat(dst, k + 1);
             } else {
-                copy18(dst, src);
+                copy18(dst, last - k);
             }
-            pos += len;
+            dst[more * kAsideStep] = static_cast<unsigned char>(b1);
+            dst += more + 1;
         }
     }
-    pos_io = pos;
-    r_io = static_cast<unsigned>(pos + roff) & kMask;
+    pos_io = static_cast<std::size_t>(dst - win_);
     return in;
 }
 
 bool Decoder::feed(const unsigned char* in, std::size_t n) {
     if (failed_) return false;
     const unsigned char* end = in + n;
-    unsigned char* w = win_.get();
+    unsigned char* w = win_;
     std::size_t pos = pos_;
-    unsigned r = r_;
     while (in < end) {
-        if (pos >= kOutLimit) {
+        if (pos - start_ >= kOutChunk) {
             pos_ = pos;
-            if (!flush()) return false;
+            if (!flush(false)) return false;
             pos = pos_;
         }
         if (state_ == 0) {
             if (end - in >= kGroupIn) {
-                in = groups(in, end, pos, r);
+                in = groups(in, end, pos);
                 continue;
             }
             flags_ = *in++ | 0xFF00u;
@@ -206,21 +281,19 @@ bool Decoder::feed(const unsigned char* in, std::size_t n) {
         if (state_ == 1)
             w[pos] = static_cast<unsigned char>(c);
         else
-            reference(w, pos, r, b1_, c, len);
+            reference(w, pos, b1_, c, len);
         pos += len;
-        r = (r + len) & kMask;
         // The high byte of the flags counts the items of the group.
         flags_ >>= 1;
         state_ = (flags_ & 0x100u) ? 1 : 0;
     }
     pos_ = pos;
-    r_ = r;
     return true;
 }
 
 bool Decoder::finish() {
     if (failed_) return false;
-    return flush();
+    return flush(true);
 }
 
 // ---------------------------------------------------------------------------

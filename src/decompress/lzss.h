@@ -51,14 +51,17 @@ class Decoder {
     std::uint64_t produced() const { return produced_; }
 
   private:
-    bool flush();
+    // Hands kOutChunk bytes to out_, or all that is pending.
+    bool flush(bool all);
     const unsigned char* groups(const unsigned char* in, const unsigned char* end,
-                                std::size_t& pos, unsigned& r);
+                                std::size_t& pos);
 
     Sink& out_;
-    std::unique_ptr<unsigned char[]> win_;  // history, then pending output
-    std::size_t pos_;                       // next write index in win_
-    unsigned r_ = kRingStart;               // ring write position
+    // History, then pending output; index i holds ring position i % kRingSize.
+    std::unique_ptr<unsigned char[]> buf_;
+    unsigned char* win_;  // within buf_, on a multiple of kRingSize
+    std::size_t start_;   // index of the first byte not yet handed to out_
+    std::size_t pos_;     // next write index in win_
     unsigned flags_ = 0;
     int state_ = 0;  // 0: next byte is a flag byte, 1: an item, 2: second byte of a reference
     unsigned b1_ = 0;

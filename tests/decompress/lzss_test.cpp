@@ -152,6 +152,31 @@ TEST(LzssDecoder, AgreesWithPlainRingOnArbitraryStreams) {
     }
 }
 
+TEST(LzssDecoder, RunsOfEveryPeriodAndLength) {
+    // Seventeen distinct literals, then a reference reaching d bytes back
+    // with a length above d, so that it repeats what it produces; literals
+    // after it replace whatever the copy wrote beyond its length.
+    for (unsigned d = 1; d < 18; ++d) {
+        for (unsigned len = d + 1; len <= 18; ++len) {
+            if (len < 3) continue;
+            Bytes in = {0xFF, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',  0xFF,
+                        'i',  'j', 'k', 'l', 'm', 'n', 'o', 'p', 0xFD, 'q'};
+            unsigned p = (4078 + 17 - d) & 0xFFF;
+            in.push_back(static_cast<unsigned char>(p & 0xFF));
+            in.push_back(static_cast<unsigned char>(((p >> 4) & 0xF0) | (len - 3)));
+            for (int k = 0; k < 6; ++k) in.push_back(static_cast<unsigned char>('0' + k));
+            for (int g = 0; g < 6; ++g) {
+                in.push_back(0xFF);
+                for (int k = 0; k < 8; ++k) in.push_back(static_cast<unsigned char>('A' + g + k));
+            }
+            Bytes want = reference_decode(in);
+            ASSERT_EQ(want.size(), 17 + len + 6 + 48u);
+            ASSERT_EQ(decode(in), want) << d << " " << len;
+            ASSERT_EQ(decode(in, 1), want) << d << " " << len << " (byte by byte)";
+        }
+    }
+}
+
 TEST(LzssDecoder, RefusedWriteIsAFailure) {
     Bytes in = random_bytes(200'000, 7);
     VecSink sink;
