@@ -1,13 +1,16 @@
 # The two commands:  make demo   and   make check
 # Both install what is missing (scripts/install-deps), configure and build.
+# make install (PREFIX, DESTDIR) and make package put the programs on a machine.
 
 JOBS  ?= $(shell nproc)
 # Build output without the "Entering directory" lines of every sub-make.
 MAKEFLAGS += --no-print-directory
 UI    ?=
 CMAKE_FLAGS ?=
+PREFIX  ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build check unit asan fuzz demo bench clean
+.PHONY: all deps build check unit asan fuzz demo bench clean install package
 
 all: build
 
@@ -20,11 +23,23 @@ build/CMakeCache.txt: | deps
 build: deps build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
 
-# Unit and end-to-end tests, then the unit tests under ASan+UBSan, then
-# every fuzz target for a short while.
+# Unit and end-to-end tests, the install and the package
+# (scripts/check-install), then the unit tests under ASan+UBSan, then every
+# fuzz target for a short while.
 check: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+	scripts/check-install build
 	$(MAKE) --no-print-directory asan fuzz
+
+# The programs and their manual pages into $(DESTDIR)$(PREFIX); only what is
+# installed is built.
+install: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target programs
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package, in build/package/.
+package: build
+	cd build && cpack
 
 # The unit tests, then ztinstc in a real terminal, under the sanitizers
 # (curses keeps its memory to the end by design: no leak report there).
