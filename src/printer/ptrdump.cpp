@@ -30,6 +30,8 @@ std::string quoted(const std::uint8_t* p, std::size_t n) {
         const unsigned b = p[i];
         if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\')
             s += static_cast<char>(b);
+        else if (b == 0)
+            s += "\\0";
         else
             hex_byte(s, b);
     }
@@ -134,7 +136,12 @@ void format_asgn_record(std::string& out, std::size_t number, const std::uint8_t
            std::to_string(native32(r + kRemove.at)) + "\n";
     out += "     spool options " + name_field(r, kSpoolOptions, damaged) + "\n";
     out += "     description " + name_field(r, kDescription, damaged) + "\n";
-    out += "     display line " + quoted(r + kDisplayLine.at, kDisplayLine.size) + "\n";
+    // The line is padded with blanks: those after its text are counted.
+    std::size_t n = kDisplayLine.size;
+    while (n > 0 && r[kDisplayLine.at + n - 1] == ' ') --n;
+    out += "     display line " + quoted(r + kDisplayLine.at, n);
+    if (n < kDisplayLine.size) out += " and " + plural(kDisplayLine.size - n, "blank");
+    out += "\n";
 }
 
 void format_dest_record(std::string& out, std::size_t number, const std::uint8_t* r,

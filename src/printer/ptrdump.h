@@ -3,9 +3,10 @@
 // demo and tests.  Nothing here trusts the files: a record the file does
 // not hold whole is reported, never read past.
 //
-// Strings are shown in double quotes; a byte outside printable ASCII, a
-// '"' and a '\' as \xNN; a name without its terminator is marked.  The
-// 16-bit name field shows a character outside ASCII as {set:index} in hex.
+// Strings are shown in double quotes; a zero byte as \0, another byte
+// outside printable ASCII, a '"' and a '\' as \xNN; a name without its
+// terminator is marked.  The 16-bit name field shows a character outside
+// ASCII as {set:index} in hex.
 #pragma once
 
 #include <cstddef>

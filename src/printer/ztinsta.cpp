@@ -721,12 +721,17 @@ std::size_t PrinterModel::find_printer(std::string_view text) const {
 
 std::size_t PrinterModel::first_assignment(std::string_view printer,
                                            std::string_view destination) const {
+    // A destination is compared as the record keeps it (a longer name, such
+    // as a queue's from the destination list, is cut to the field).
+    destination = destination.substr(
+        0, std::min(destination.size(), decltype(PrinterAssignment::destination)::max_length));
     for (std::size_t i = 0; i < asgn.size(); ++i)
         if (is_printer_of(asgn[i], printer) && asgn[i].destination.view() == destination) return i;
     return npos;
 }
 
 std::size_t PrinterModel::find_destination(std::string_view name) const {
+    name = name.substr(0, std::min(name.size(), decltype(PrinterDestination::name)::max_length));
     const std::size_t i = search_destination(name);
     if (i != npos && diB[i].name.view() == name) return i;
     for (std::size_t k = 0; k < diB.size(); ++k)

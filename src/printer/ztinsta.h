@@ -295,9 +295,11 @@ class PrinterModel {
     // prsB index of the printer an entry shows; npos when it is not in the
     // table.
     std::size_t find_printer(std::string_view text) const;
-    // The first assignment of an entry (printer and destination); npos.
+    // The first assignment of an entry (printer and destination, a long
+    // destination name as the record keeps it); npos.
     std::size_t first_assignment(std::string_view printer, std::string_view destination) const;
-    // diB index of a destination name (exact bytes); npos.
+    // diB index of a destination name (exact bytes, a long name as the
+    // list keeps it); npos.
     std::size_t find_destination(std::string_view name) const;
 
     enum class AssignStatus {

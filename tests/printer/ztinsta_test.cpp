@@ -380,11 +380,13 @@ TEST_F(EarlierSettings, AssignmentsFromTheSettingsAndTheAdministrator) {
 
 // ---- changes ---------------------------------------------------------------------
 
+const std::string kLongQueue(200, 'q');
+
 class Screen : public Area {
   protected:
     void SetUp() override {
         Area::SetUp();
-        queues({"lpq", "other"}, {"aixq"});
+        queues({"lpq", "other", kLongQueue}, {"aixq"});
         definitions({{"Room", 4}});
         printers({{"Alpha", kChr}, {"Beta", kGui}, {"|Dash", kBoth}, {std::string(50, 'L'), kChr}});
         ASSERT_EQ(m().GetDestinations("ztdest.def"), 0);
@@ -441,7 +443,15 @@ TEST_F(Screen, AssigningFillsTheRecordAndKeepsTheOrder) {
     EXPECT_EQ(rows.of("|Dash"), (std::vector<std::size_t>{3}));
     EXPECT_TRUE(rows.of("Gamma").empty());
 
+    // A long queue name is kept cut, and still found as the same destination.
+    EXPECT_EQ(assign("Alpha", kLongQueue).status, S::Made);
+    EXPECT_EQ(assign("Alpha", kLongQueue).status, S::Exists);
+    EXPECT_NE(m().first_assignment("Alpha", kLongQueue.substr(0, 40)), PrinterModel::npos);
+    EXPECT_EQ(m().diB[dest(kLongQueue)].label, std::string(26, 'q') + " (Lpr/AIX)");
+
     EXPECT_EQ(m().request_assignment("Nowhere", 4, dest("lpq"), "").status, S::NoPrinter);
+    EXPECT_EQ(m().request_assignment("Nowhere", PrinterModel::npos, dest("lpq"), "").status,
+              S::NoPrinter);
     EXPECT_EQ(m().request_assignment("Alpha", 0, 99, "").status, S::NoDestination);
     for (const PrinterDestination& d : m().diB) EXPECT_EQ(d.selected, 0);
 }
