@@ -1,9 +1,9 @@
 // Writing the printer configuration files.
 //
-// Each call builds the bytes of its files in memory, writes every one of
-// them under a temporary name in "shared/" (OutputFile), and only when all
-// were written renames them into place, then removes the files of the
-// suite that the new set does not have.  What a failure leaves:
+// Each call writes every file of its new set under a temporary name in
+// "shared/" (OutputFile), and only when all were written whole renames
+// them into place, then removes the files of the suite that the new set
+// does not have.  What a failure leaves:
 //  - a file that cannot be created or written (a full disk, no "shared/"
 //    directory, no permission): nothing on disk changes; the suite's
 //    earlier files and the earlier "shared/.asgn" stay as they were;
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "printer/ptrchars.h"
@@ -54,10 +53,25 @@ std::string count_bytes(std::size_t n) {
     return s;
 }
 
-// A file of the new set, written under its temporary name.
+// A file of the new set, written under its temporary name through a
+// small buffer.  Bytes put into a file that is not open are dropped.
 struct Staged {
     std::string path;
     OutputFile out;
+    std::string buf;
+
+    void put(const void* data, std::size_t n) {
+        if (!out.is_open()) return;
+        buf.append(static_cast<const char*>(data), n);
+        if (buf.size() >= 65536) flush();
+    }
+    void put(const std::string& bytes) { put(bytes.data(), bytes.size()); }
+    // 0, or the first failure of a write.
+    ZtioResult flush() {
+        const ZtioResult r = out.write(buf.data(), buf.size());
+        buf.clear();
+        return r;
+    }
 };
 
 PtrWriteResult failure_of(const std::string& path, ZtioResult code, int err) {
@@ -168,6 +182,7 @@ PtrWriteResult writefiles1(PrinterModel& m, int suite) {
     const std::string dest_path = m.in_area(f.destinations);
     const std::string count_path = m.in_area(f.count);
     const std::string spool_path = m.in_area(f.spooler);
+    const std::string asgn_path = m.in_area(PTR_ASGN_FILE);
 
     if (m.asgn.empty()) {
         // Nothing to write: the suite's files go, "shared/.asgn" stays.
@@ -177,79 +192,77 @@ PtrWriteResult writefiles1(PrinterModel& m, int suite) {
         return {};
     }
 
-    // The bytes of the new set.  The counts of the files are 16-bit: past
-    // 65,535 assignments the rest are left out (the model never makes
-    // more).
+    // The counts of the files are 16-bit: past 65,535 assignments the rest
+    // are left out (the model never makes more).
     const bool with_asgn = !m.asgn_written;
     const std::size_t total = std::min(m.asgn.size(), PTR_ASGN_MAX);
-    std::string asgn_bytes, dest_bytes, spool_bytes;
+    auto serves = [&m, &f](const PrinterAssignment& a) {
+        const std::int32_t p = a.printer_index;
+        return p >= 0 && static_cast<std::size_t>(p) < m.prsB.size() &&
+               (m.prsB[static_cast<std::size_t>(p)].suites & f.suite_bit);
+    };
+    // A kind-0 assignment prints through the spooler; should both flags be
+    // set, the suite's own printing wins, as on the screen.
+    auto is_suite = [](const PrinterAssignment& a) { return a.kind != 0 && a.application; };
+    auto is_spooler = [&is_suite](const PrinterAssignment& a) {
+        return !is_suite(a) && (a.kind == 0 || a.spooler);
+    };
     std::size_t ndest = 0, nspool = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        const PrinterAssignment& a = m.asgn[i];
+        if (!serves(a)) continue;
+        ndest += is_suite(a);
+        nspool += is_spooler(a);
+    }
+
+    // The files of the new set, written under temporary names.
+    Staged spool, dest, count, asgn;
+    std::vector<Staged*> staged;
+    if (nspool) staged.push_back(&spool);
+    if (ndest) staged.push_back(&dest);
+    if (ndest + nspool) staged.push_back(&count);
+    if (with_asgn) staged.push_back(&asgn);
+    spool.path = spool_path;
+    dest.path = dest_path;
+    count.path = count_path;
+    asgn.path = asgn_path;
     try {
-        if (with_asgn) {
-            asgn_bytes = count_bytes(total);
-            asgn_bytes.reserve(2 + total * asgnrec::kSize);
-        }
-        dest_bytes = count_bytes(0);
+        for (Staged* s : staged)
+            if (ZtioResult r = s->out.create(s->path.c_str(), 0666))
+                return failure_of(s->path, r, s->out.error_number());
+        count.put(count_bytes(ndest + nspool));
+        dest.put(count_bytes(ndest));
+        asgn.put(count_bytes(total));
         std::uint8_t rec[asgnrec::kSize];
+        const std::string_view language = m.deflang.view().substr(0, 2);
         for (std::size_t i = 0; i < total; ++i) {
             PrinterAssignment& a = m.asgn[i];
             if (with_asgn) {
-                EncodeAssignment(a, rec);
-                asgn_bytes.append(reinterpret_cast<const char*>(rec), asgnrec::kSize);
+                EncodeAssignment(a, rec);  // as it stands before the switch below
+                asgn.put(rec, asgnrec::kSize);
             }
-            // A record whose index names no printer of the table serves
-            // no suite.
-            const std::int32_t p = a.printer_index;
-            if (p < 0 || static_cast<std::size_t>(p) >= m.prsB.size() ||
-                !(m.prsB[static_cast<std::size_t>(p)].suites & f.suite_bit))
-                continue;
+            if (!serves(a)) continue;
             if (a.kind == 0) {
                 a.application = 0;
                 a.spooler = 1;
             }
-            // A record is either kind; should both flags be set, the suite's
-            // own printing wins, as on the screen.
-            if (a.application) {
-                EncodePtrDest(a, false, m.deflang.view().substr(0, 2), rec);
-                dest_bytes.append(reinterpret_cast<const char*>(rec), destrec::kSize);
-                ++ndest;
-            } else if (a.spooler) {
-                EncodePtrDest(a, true, m.deflang.view().substr(0, 2), rec);
-                spool_bytes.append(reinterpret_cast<const char*>(rec), destrec::kSize);
-                ++nspool;
+            if (is_suite(a)) {
+                EncodePtrDest(a, false, language, rec);
+                dest.put(rec, destrec::kSize);
+            } else if (is_spooler(a)) {
+                EncodePtrDest(a, true, language, rec);
+                spool.put(rec, destrec::kSize);
             }
         }
-        le::put16(dest_bytes.data(), static_cast<std::uint16_t>(ndest));
     } catch (const std::bad_alloc&) {
-        return failure_of(with_asgn ? m.in_area(PTR_ASGN_FILE) : dest_path, ZT_ERR_NOMEM, ENOMEM);
+        return failure_of(staged.front()->path, ZT_ERR_NOMEM, ENOMEM);
     }
-
-    // Write them all under temporary names.
-    struct Want {
-        const std::string* path;
-        const std::string* bytes;
-    };
-    std::vector<Want> wants;
-    const std::string count_file = count_bytes(ndest + nspool);
-    if (nspool) wants.push_back({&spool_path, &spool_bytes});
-    if (ndest) wants.push_back({&dest_path, &dest_bytes});
-    if (ndest + nspool) wants.push_back({&count_path, &count_file});
-    const std::string asgn_path = m.in_area(PTR_ASGN_FILE);
-    if (with_asgn) wants.push_back({&asgn_path, &asgn_bytes});
-
-    std::vector<std::unique_ptr<Staged>> staged;
-    for (const Want& w : wants) {
-        auto s = std::make_unique<Staged>();
-        s->path = *w.path;
-        ZtioResult r = s->out.create(s->path.c_str(), 0666);
-        if (r == ZT_OK) r = s->out.write(w.bytes->data(), w.bytes->size());
-        if (r != ZT_OK) return failure_of(s->path, r, s->out.error_number());
-        staged.push_back(std::move(s));
-    }
+    for (Staged* s : staged)
+        if (ZtioResult r = s->flush()) return failure_of(s->path, r, s->out.error_number());
 
     // Put them in place: the suite's files, then the assignment file.
-    for (auto& s : staged) {
-        if (s->path == asgn_path) continue;
+    for (Staged* s : staged) {
+        if (s == &asgn) continue;
         if (ZtioResult r = s->out.commit(); r != ZT_OK) {
             const PtrWriteResult fail = failure_of(s->path, r, s->out.error_number());
             for (const std::string* p : {&spool_path, &dest_path, &count_path}) remove_file(*p);
@@ -262,11 +275,9 @@ PtrWriteResult writefiles1(PrinterModel& m, int suite) {
         if (PtrWriteResult r = remove_file(dest_path); !r.ok()) return r;
     if (!(ndest + nspool))
         if (PtrWriteResult r = remove_file(count_path); !r.ok()) return r;
-    for (auto& s : staged) {
-        if (s->path != asgn_path) continue;
-        if (ZtioResult r = s->out.commit(); r != ZT_OK)
-            return failure_of(s->path, r, s->out.error_number());
-    }
+    if (with_asgn)
+        if (ZtioResult r = asgn.out.commit(); r != ZT_OK)
+            return failure_of(asgn.path, r, asgn.out.error_number());
     m.asgn_written = true;
     return {};
 }

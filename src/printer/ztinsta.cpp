@@ -76,30 +76,6 @@ bool get_string(const std::uint8_t* rec, asgnrec::Field f, BoundedString<N>& s) 
     return s.size() == n;
 }
 
-// Reads a regular file whole, at most `limit` bytes.  False when it cannot
-// be opened as one (missing, a directory, a fifo, a device) or not read.
-bool read_regular(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = wfstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        const std::size_t want =
-            std::min<std::size_t>(limit, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
-        out.resize(want);
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = ::read(fd, out.data() + got, want - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        out.resize(got);
-    }
-    ::close(fd);
-    return ok;
-}
-
 // Forms of the settings files by name: the character suite's, the
 // graphical suite's.
 int chr_form(std::string_view name) {
@@ -468,17 +444,18 @@ std::size_t PrinterModel::search_destination(std::string_view name) const {
     return npos;
 }
 
-PrinterModel::AsgnLoad PrinterModel::load_assignments(const std::uint8_t* data, std::size_t size) {
+PrinterModel::AsgnLoad PrinterModel::load_records(
+    std::size_t count, const std::function<const std::uint8_t*()>& next) {
     asgn.clear();
-    std::vector<PrinterAssignment> recs;
-    try {
-        if (ParseAsgnFile(data, size, &recs).status != AsgnStatus::Ok) return AsgnLoad::Damaged;
-    } catch (const std::bad_alloc&) {
-        return AsgnLoad::NoMemory;
-    }
+    if (count && reserve_for(count - 1)) return AsgnLoad::NoMemory;
     bool marked = false;
-    for (PrinterAssignment& a : recs) {
-        if (make_allocation()) return AsgnLoad::NoMemory;
+    PrinterAssignment a;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint8_t* rec = next();
+        if (!rec || !DecodeAssignment(rec, &a)) {
+            asgn.clear();
+            return AsgnLoad::Damaged;
+        }
         // A stored index that no longer names the record's printer (or
         // lies outside the table) is found again by name.
         const std::int32_t i = a.printer_index;
@@ -497,24 +474,91 @@ PrinterModel::AsgnLoad PrinterModel::load_assignments(const std::uint8_t* data, 
     return AsgnLoad::Loaded;
 }
 
+PrinterModel::AsgnLoad PrinterModel::load_assignments(const std::uint8_t* data, std::size_t size) {
+    asgn.clear();
+    if (!data || size < 2) return AsgnLoad::Damaged;
+    const std::size_t count = le::get16(data);
+    if ((size - 2) / asgnrec::kSize < count) return AsgnLoad::Damaged;
+    std::size_t k = 0;
+    return load_records(count, [&] { return data + 2 + asgnrec::kSize * k++; });
+}
+
+namespace {
+
+// The assignment file, open for reading when it is a regular file (a
+// directory, a fifo or a device counts as no file and is never waited on).
+struct AsgnReader {
+    int fd = -1;
+    std::size_t size = 0;
+    std::vector<std::uint8_t> buf;
+    std::size_t at = 0;
+
+    explicit AsgnReader(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && (wfstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) close_file();
+        if (fd >= 0) size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+    }
+    ~AsgnReader() { close_file(); }
+    void close_file() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    // n bytes from the file's position into `out`; false when the file
+    // ends first or cannot be read.
+    bool read_exactly(std::uint8_t* out, std::size_t n) const {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd, out + got, n - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            got += static_cast<std::size_t>(r);
+        }
+        return true;
+    }
+    // The next record of `left`, read a hundred at a time; none when the
+    // file ends early.
+    const std::uint8_t* next(std::size_t& left) {
+        if (at == buf.size()) {
+            const std::size_t n = std::min<std::size_t>(left, PTR_ASGN_GROWTH);
+            buf.resize(n * asgnrec::kSize);
+            at = 0;
+            if (n == 0 || !read_exactly(buf.data(), buf.size())) return nullptr;
+            left -= n;
+        }
+        const std::uint8_t* rec = buf.data() + at;
+        at += asgnrec::kSize;
+        return rec;
+    }
+};
+
+}  // namespace
+
 int PrinterModel::GetAssignments() {
     asgn.clear();
-    std::vector<std::uint8_t> bytes;
-    constexpr std::size_t kLargest = 2 + PTR_ASGN_MAX * asgnrec::kSize;
     try {
-        if (read_regular(in_area(PTR_ASGN_FILE), kLargest, bytes)) {
-            switch (load_assignments(bytes.data(), bytes.size())) {
-                case AsgnLoad::Loaded:
-                    return 0;
-                case AsgnLoad::NoMemory:
-                    return 1;
-                case AsgnLoad::Damaged:
-                    break;  // as if there were no file
+        AsgnReader file(in_area(PTR_ASGN_FILE));
+        std::uint8_t head[2];
+        if (file.fd >= 0 && file.size >= 2 && file.read_exactly(head, 2)) {
+            std::size_t count = le::get16(head);
+            // A count the file cannot hold is damage, found before any
+            // record is read.
+            if ((file.size - 2) / asgnrec::kSize >= count) {
+                std::size_t left = count;
+                switch (load_records(count, [&] { return file.next(left); })) {
+                    case AsgnLoad::Loaded:
+                        return 0;
+                    case AsgnLoad::NoMemory:
+                        return 1;
+                    case AsgnLoad::Damaged:
+                        break;
+                }
             }
         }
     } catch (const std::bad_alloc&) {
         return 1;
     }
+    // No file, or a damaged one: as if there were none.
     return build_from_settings();
 }
 
@@ -567,9 +611,13 @@ int PrinterModel::build_from_settings() {
 // ---- changes ---------------------------------------------------------------
 
 int PrinterModel::make_allocation() {
+    return reserve_for(asgn.size());
+}
+
+int PrinterModel::reserve_for(std::size_t n) {
     std::size_t want = room_ == 0 ? PTR_ASGN_GROWTH : room_;
     // 100 more whenever the list reaches the room less two.
-    while (asgn.size() + 2 >= want) want += PTR_ASGN_GROWTH;
+    while (n + 2 >= want) want += PTR_ASGN_GROWTH;
     if (want == room_) return 0;
     try {
         asgn.reserve(want);

@@ -347,6 +347,10 @@ class PrinterModel {
     };
 
   private:
+    // Room as make_allocation leaves it once the list holds n records.
+    int reserve_for(std::size_t n);
+    // Loads `count` records handed out by next (none: the file ended).
+    AsgnLoad load_records(std::size_t count, const std::function<const std::uint8_t*()>& next);
     std::size_t search_printer(std::string_view name) const;
     std::size_t search_destination(std::string_view name) const;
     int build_from_settings();

@@ -117,3 +117,10 @@ inline std::vector<std::pair<std::string, std::string>> pairs(const PrinterModel
         v.emplace_back(std::string(a.printer.view()), std::string(a.destination.view()));
     return v;
 }
+
+// The record's bytes, to compare with the test's own writer.
+inline std::string encoded(const PrinterAssignment& a) {
+    std::string r(asgnrec::kSize, '\0');
+    EncodeAssignment(a, reinterpret_cast<std::uint8_t*>(r.data()));
+    return r;
+}

@@ -342,31 +342,38 @@ TEST_F(EarlierSettings, AssignmentsFromTheSettingsAndTheAdministrator) {
     ASSERT_EQ(m().GetAssignments(), 0);
     ASSERT_EQ(m().assigncnt(), 3u);
 
-    const PrinterAssignment& a = m().asgn[0];
-    EXPECT_EQ(a.printer, "Alpha");
-    EXPECT_EQ(a.custom_name, "Alpha");
-    EXPECT_EQ(a.destination, "anything");
-    EXPECT_EQ(a.kind, 11);
-    EXPECT_EQ(a.spooler, 1);
-    EXPECT_EQ(a.application, 0);
-    EXPECT_EQ(a.from_settings, 1);
-    EXPECT_EQ(a.printer_index, 0);
-    EXPECT_EQ(std::string(a.display_line, 108), asgnwriter::display("Alpha", "", "anything"));
-
-    const PrinterAssignment& g = m().asgn[1];
-    EXPECT_EQ(g.destination, std::string(39, 'p'));
-    EXPECT_EQ(g.spool_options, std::string(60, 'p'));
-    EXPECT_EQ(g.application, 1);
-    EXPECT_EQ(g.printer_index, 2);
-    EXPECT_EQ(std::string(g.display_line, 108),
-              asgnwriter::display("Gamma", "(C)", std::string(39, 'p')));
-
-    const PrinterAssignment& z = m().asgn[2];
-    EXPECT_EQ(z.printer, "Zeta");
-    EXPECT_EQ(z.custom_name, "My Zeta");
-    EXPECT_EQ(z.description, "a");  // the device of the settings' definition (type 3)
-    EXPECT_EQ(z.application, 1);
-    EXPECT_EQ(z.kind, 4);
+    using asgnwriter::display;
+    const std::string p39(39, 'p');
+    EXPECT_EQ(encoded(m().asgn[0]),
+              asgnwriter::record({.custom_name = "Alpha",
+                                  .printer = "Alpha",
+                                  .destination = "anything",
+                                  .spooler = 1,
+                                  .from_settings = 1,
+                                  .index = 0,
+                                  .kind = 11,
+                                  .display = display("Alpha", "", "anything")}));
+    // a port: the destination cut to 39 characters, the spooler options too
+    EXPECT_EQ(encoded(m().asgn[1]), asgnwriter::record({.custom_name = "Gamma",
+                                                        .printer = "Gamma",
+                                                        .destination = p39,
+                                                        .application = 1,
+                                                        .from_settings = 1,
+                                                        .index = 2,
+                                                        .spool_options = std::string(60, 'p'),
+                                                        .kind = 0,
+                                                        .display = display("Gamma", "(C)", p39)}));
+    // the name the user saw; the device of the settings' definition (type 3)
+    EXPECT_EQ(encoded(m().asgn[2]),
+              asgnwriter::record({.custom_name = "My Zeta",
+                                  .printer = "Zeta",
+                                  .destination = "Room",
+                                  .description = "a",
+                                  .application = 1,
+                                  .from_settings = 1,
+                                  .index = 3,
+                                  .kind = 4,
+                                  .display = display("Zeta", "(C)", "Room")}));
 
     // The installing user, as a user entry.
     std::uint8_t* data = nullptr;
@@ -405,16 +412,14 @@ TEST_F(Screen, AssigningFillsTheRecordAndKeepsTheOrder) {
     auto r = assign("Beta", "lpq");
     EXPECT_EQ(r.status, S::Made);
     EXPECT_TRUE(r.grew());
-    const PrinterAssignment& b = m().asgn[0];
-    EXPECT_EQ(b.printer, "Beta");
-    EXPECT_EQ(b.custom_name, "Beta");
-    EXPECT_EQ(b.kind, SPOOL_KIND_LPR);
-    EXPECT_EQ(b.spooler, 1);
-    EXPECT_EQ(b.application, 0);
-    EXPECT_EQ(b.spool_indirect, 0);
-    EXPECT_EQ(b.from_settings, 0);
-    EXPECT_EQ(b.printer_index, 1);
-    EXPECT_EQ(std::string(b.display_line, 108), asgnwriter::display("Beta", "(G)", "lpq"));
+    EXPECT_EQ(encoded(m().asgn[0]),
+              asgnwriter::record({.custom_name = "Beta",
+                                  .printer = "Beta",
+                                  .destination = "lpq",
+                                  .spooler = 1,
+                                  .index = 1,
+                                  .kind = SPOOL_KIND_LPR,
+                                  .display = asgnwriter::display("Beta", "(G)", "lpq")}));
     EXPECT_EQ(m().ptr_work, "Beta");
 
     EXPECT_EQ(assign("Beta", "lpq").status, S::Exists);
