@@ -184,7 +184,7 @@ TEST_F(Files, KindZeroPrintsThroughTheSpooler) {
     EXPECT_EQ(m().asgn[0].spooler, 1);
 }
 
-TEST_F(Files, CountsLowByteFirst) {
+TEST_F(Files, ThreeHundredRecordsCountedLowByteFirst) {
     std::vector<std::pair<std::string, std::string>> list;
     for (int i = 0; i < 300; ++i) list.emplace_back("P" + std::to_string(100 + i), kChr);
     printers(list);
@@ -194,6 +194,14 @@ TEST_F(Files, CountsLowByteFirst) {
     EXPECT_EQ(get("shared/.ptrdestc.ins").substr(0, 2), "\x2C\x01");
     EXPECT_EQ(get("shared/.ptr1c"), "\x2C\x01");
     EXPECT_EQ(get("shared/.ptrdestc.ins").size(), 2u + 300u * 552u);
+
+    // The next run reads them back (a hundred at a time).
+    const auto before = pairs(m());
+    fresh_model();
+    printers(list);
+    ASSERT_EQ(m().GetAssignments(), 0);
+    EXPECT_EQ(pairs(m()), before);
+    EXPECT_EQ(m().room(), 400u);
 }
 
 TEST(PtrNames, TheNameField) {
