@@ -35,7 +35,11 @@ struct Out {
 template <ElemFn Elem, XltFn Xlt>
 std::size_t walk(const std::uint8_t* in, std::size_t inlen, Out& out) {
     std::size_t i = 0;
-    while (i < inlen) {
+    // Once the output is full nothing more is taken: an element that
+    // produces nothing (a dropped control byte) is not counted as consumed
+    // behind a full buffer, so a caller that goes on from the consumed count
+    // never skips text.
+    while (i < inlen && out.n < out.limit) {
         const std::size_t len = Elem(in + i, inlen - i);
         if (len == 0) break;
         std::uint8_t tmp[XLT_MAX_OUT];

@@ -1,5 +1,5 @@
 // Writes the seed corpora of the printer settings fuzz targets into
-// DIR/ztp_perms, DIR/cnv_table and DIR/ptr_dest_data:
+// DIR/ztp_perms, DIR/cnv_table, DIR/ptr_dest_data and DIR/asgn_file:
 //     build/tests/printer_corpus fuzz/corpus
 // Packet files are made with the system's own functions, 5.x files with
 // the test writer.  The first byte of a ztp_perms or ptr_dest_data seed is
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "adminwriter.h"
+#include "asgnwriter.h"
 #include "ptrsample.h"
 #include "runtime/ztpath.h"
 
@@ -48,5 +49,36 @@ int main(int argc, char** argv) {
                                      ptrwriter::printer_packet(ptrsample::printers(3))) != ZT_OK)
         return 1;
     seed(top + "/ptr_dest_data", "form3", 2, slurp(t.path("form3")));
+
+    // Assignment files: one of every kind of record (a stored index that
+    // moved, a printer no longer offered), and an empty list.
+    const std::string laser = "Laser";
+    seed(top + "/asgn_file", "records", -1,
+         asgnwriter::asgn_file(
+             {{.custom_name = "My laser",
+               .printer = laser,
+               .destination = "lp0",
+               .spooler = 1,
+               .index = 3,
+               .kind = 12,
+               .display = asgnwriter::display(laser, "(C)", "lp0")},
+              {.custom_name = "Beta",
+               .printer = "Beta",
+               .destination = "Room",
+               .application = 1,
+               .from_settings = 1,
+               .index = 0,
+               .spool_options = "-o x",
+               .kind = 4,
+               .display = asgnwriter::display("Beta", "(G)", "Room")},
+              {.custom_name = "-Dash",
+               .printer = "-Dash",
+               .destination = "$PRINTER",
+               .spooler = 1,
+               .indirect = 1,
+               .index = 2,
+               .kind = 13},
+              {.printer = "Gone", .destination = "None", .index = 9, .kind = 255}}));
+    seed(top + "/asgn_file", "empty", -1, asgnwriter::asgn_file({}));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/ztmm.h"
@@ -290,6 +291,37 @@ TEST(Xlt, HdlFormsConvertTheWholeString) {
     EXPECT_EQ(std::string(h), "ok\xE9");
     EXPECT_EQ(ZtmmSize_(h), 3u + 2u);
     ZtmmFree_(h);
+}
+
+// Once the output is full, only what was converted counts as consumed:
+// dropped control bytes behind a full buffer are left for the next call.
+TEST(Xlt, ConsumedStopsWhereTheOutputIsFull) {
+    Bytes all;
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<std::uint8_t>(b));
+    Conv r = native_to_6(all, 15);  // 0x01-0x08 dropped, tab group, 0x0A, 0x0B, 0x0C
+    EXPECT_EQ(r.consumed, 12);
+    EXPECT_EQ(r.produced, 14);
+    EXPECT_EQ(native_to_6(all, 1).consumed, 0);
+    Conv s = s6_to_native({'a', 'b', 0xB6, 0xB8, 'c'}, 3);
+    EXPECT_EQ(s.out, (Bytes{'a', 'b'}));
+    EXPECT_EQ(s.consumed, 2);
+    EXPECT_EQ(s6_to_native({0xB6, 'a'}, 1).consumed, 0);
+
+    // Converting in pieces gives what one call gives.
+    using Fn = Conv (*)(const Bytes&, std::uint16_t);
+    const Bytes s6_all = native_to_6(all, 2048).out;
+    for (auto [fn, in] : {std::pair<Fn, Bytes>{native_to_6, all}, {s6_to_native, s6_all}}) {
+        for (std::uint16_t room : {15, 16, 40}) {
+            Bytes joined, rest = in;
+            while (!rest.empty()) {
+                Conv piece = fn(rest, room);
+                ASSERT_GT(piece.consumed, 0) << room;
+                joined.insert(joined.end(), piece.out.begin(), piece.out.end());
+                rest.erase(rest.begin(), rest.begin() + piece.consumed);
+            }
+            EXPECT_EQ(joined, fn(in, 2048).out) << room;
+        }
+    }
 }
 
 // native -> S6 -> native over every byte
