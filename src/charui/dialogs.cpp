@@ -3,21 +3,17 @@
 #include <curses.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "charui/cells.h"
 #include "charui/paging.h"
 #include "charui/screen.h"
+#include "runtime/owned.h"
 
 namespace ztc {
 
 namespace {
 
 constexpr std::size_t kHelpLineMax = 78;  // a viewer line of a help text
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -37,7 +33,7 @@ void CharScreen::helpme() {
     } else {
         name = eng_.help_file.view();
     }
-    std::unique_ptr<std::FILE, FileCloser> f(open_regular(name.c_str()));
+    OwnedStream f(open_regular(name.c_str()));
     if (!f) return;
 
     // One viewer line per line of the file, its newline shown as a space,
