@@ -42,10 +42,9 @@ void run(const uint8_t* data, size_t size, bool gui) {
     if (!gui) eng.chr_default_labels();
     eng.set_menu_name(gui ? "prnt" : "f");
     if (gui) std::rename("shared/m_f", "shared/m_prnt");
-    char a0[] = "ztinst", a1[] = "f", a2[] = "10110";
-    char* argv[] = {a0, a1, a2, nullptr};
-    if (eng.process(3, argv)) return;
-    eng.update1(3, argv);
+    const char* seed = "10110";
+    if (eng.process(seed)) return;
+    eng.update1(seed);
     eng.infostr = eng.newtrms.view();
     eng.check_err();
     eng.check_warn();

@@ -81,12 +81,13 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
     eng.chr_ver = 1;
     eng.chr_default_labels();
 
-    if (auto stop = eng.process(argc, argv)) {
+    const char* seed = menu_seed(argc, argv);
+    if (auto stop = eng.process(seed)) {
         leave_curses();
         if (stop->pause_seconds) sleep(stop->pause_seconds);
         return stop->status;
     }
-    eng.update1(argc, argv);
+    eng.update1(seed);
 
     ztc::CharScreen screen(eng);
     if (eng.menu_file == "shared/m_agre") screen.helpme();

@@ -92,7 +92,8 @@ int Gui::run(int argc, char** argv) {
     on(box_, XmNhelpCallback, [this](XtPointer) { show_help(); });
 
     gui_default_labels(eng_);
-    if (auto stop = eng_.process(argc_, argv_)) {
+    const char* seed = menu_seed(argc_, argv_);
+    if (auto stop = eng_.process(seed)) {
         if (stop->pause_seconds) sleep(stop->pause_seconds);
         finish(stop->status);
     }
@@ -118,7 +119,7 @@ int Gui::run(int argc, char** argv) {
         on(prev, XmNactivateCallback, [this](XtPointer) { write_and_exit(52); });
     }
 
-    eng_.update1(argc_, argv_);
+    eng_.update1(seed);
 
     XtManageChild(box_);
     XtRealizeWidget(shell_);
@@ -251,7 +252,7 @@ void Gui::single_select() {
     add_toggle(single_col_, true);
 }
 
-void Gui::in_put(int argc, char** argv) {
+void Gui::in_put(const char* seed) {
     eng_.ip_flg = 1;
     flush_comment();
     Widget row = XtVaCreateManagedWidget("rowcol1", xmRowColumnWidgetClass, column(),
@@ -264,8 +265,8 @@ void Gui::in_put(int argc, char** argv) {
     text_work_ =
         XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns, 30,
                                 XmNmaxLength, static_cast<int>(eng_.infostr.max_length), nullptr);
-    if (argc > 2 && argv[2] != nullptr) {
-        eng_.infostr = std::string_view(argv[2]);
+    if (seed != nullptr) {
+        eng_.infostr = std::string_view(seed);
         XmTextFieldSetString(text_work_, const_cast<char*>(eng_.infostr.c_str()));
     }
     on(text_work_, XmNvalueChangedCallback, [this](XtPointer) {

@@ -13,7 +13,7 @@
 
 namespace ztg {
 
-void Gui::input_file(int argc, char** argv) {
+void Gui::input_file(const char* seed) {
     eng_.cb_flg = 1;
     flush_comment();
     // (The printer assignment screen and its printer data come with the
@@ -23,7 +23,7 @@ void Gui::input_file(int argc, char** argv) {
     // Rows: each item takes the next initial toggle; a '1' or an item the
     // seed already selected is marked and selected, counted once.
     for (MenuItem* p = eng_.info_beg; p != nullptr; p = p->next) {
-        eng_.chk_tog(argc, argv);
+        eng_.chk_tog(seed);
         if (eng_.tog_wrk == '1' && !p->selected) {
             p->selected = 1;
             ++eng_.cnt_sel;

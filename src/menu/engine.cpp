@@ -141,7 +141,7 @@ void MenuEngine::set_item_text(MenuItem* item, std::string_view value, bool lett
 
 // --- parsing ---------------------------------------------------------------
 
-StopRequest MenuEngine::process(int argc, char** argv) {
+StopRequest MenuEngine::process(const char* seed) {
     std::FILE* fp = open_regular(menu_file.c_str());
     if (!fp) {
         sink->err(msg("Error:  Unable to open %s.\n", menu_file.c_str()));
@@ -158,7 +158,7 @@ StopRequest MenuEngine::process(int argc, char** argv) {
     auto finish_line = [&] {
         key_info = cstr(key);
         line_info = cstr(value);
-        apply_line(argc, argv, stop);
+        apply_line(seed, stop);
         key.clear();
         value.clear();
         in_value = false;
@@ -191,7 +191,7 @@ void MenuEngine::set_label(BoundedString<15>& label, char letter, bool always_fo
         label = line_info.view();
 }
 
-void MenuEngine::apply_line(int argc, char** argv, StopRequest& stop) {
+void MenuEngine::apply_line(const char* seed, StopRequest& stop) {
     const std::string_view k = key_info.view();
     const std::string_view v = line_info.view();
     if (k == "ALL_BUTTON") {
@@ -228,7 +228,7 @@ void MenuEngine::apply_line(int argc, char** argv, StopRequest& stop) {
     } else if (k == "INFO_BUTTON") {
         set_label(info_button, 'i', false);
     } else if (k == "Input") {
-        if (front_end) front_end->in_put(argc, argv);
+        if (front_end) front_end->in_put(seed);
     } else if (k == "InputFile") {
         stop = read_file();
     } else if (k == "InputTrs") {
@@ -237,7 +237,7 @@ void MenuEngine::apply_line(int argc, char** argv, StopRequest& stop) {
     } else if (k == "MAKE_DIR") {
         make_dir = v;
     } else if (k == "MultiSelect") {
-        chk_tog(argc, argv);
+        chk_tog(seed);
         if (front_end) front_end->multi_select();
     } else if (k == "MUST_SELECT") {
         must_select = v;
@@ -277,7 +277,7 @@ void MenuEngine::apply_line(int argc, char** argv, StopRequest& stop) {
     } else if (k == "SKIP_ENTRY") {
         skip_entry = v;
     } else if (k == "SingleSelect") {
-        chk_tog(argc, argv);
+        chk_tog(seed);
         if (front_end) front_end->single_select();
     } else if (k == "SPOOL_BUTTON") {
         set_label(spool_button, 's', true);
@@ -299,9 +299,9 @@ void MenuEngine::error_info() {
     sink->out(s);
 }
 
-void MenuEngine::chk_tog(int argc, char** argv) {
-    if (argc < 3 || argv == nullptr || argv[2] == nullptr || tog_wrk == kTogEnd) return;
-    char c = argv[2][tog_cnt];
+void MenuEngine::chk_tog(const char* seed) {
+    if (seed == nullptr || tog_wrk == kTogEnd) return;
+    char c = seed[tog_cnt];
     if (c == '\0') {
         tog_wrk = kTogEnd;
     } else {
@@ -418,7 +418,7 @@ void MenuEngine::chr_single_select() {
     addrec();
 }
 
-void MenuEngine::chr_in_put(int, char**) {
+void MenuEngine::chr_in_put(const char*) {
     ip_flg = 1;
 }
 
@@ -436,7 +436,7 @@ void MenuEngine::chr_add_rec1(MenuItem*& head, MenuItem*& tail) {
     append_item(head, tail, item);
 }
 
-void MenuEngine::chr_input_file(int, char**) {
+void MenuEngine::chr_input_file(const char*) {
     if (menu_file == "shared/m_read")
         rb_flg = 1;
     else
@@ -447,8 +447,7 @@ void MenuEngine::chr_input_file(int, char**) {
 
 // --- completing the menu ---------------------------------------------------
 
-void MenuEngine::update1(int argc, char** argv) {
-    const char* seed = (argc > 2 && argv && argv[2]) ? argv[2] : nullptr;
+void MenuEngine::update1(const char* seed) {
     if (rb_flg || cb_flg) {
         if (seed) {
             const char* s = seed;
@@ -479,7 +478,7 @@ void MenuEngine::update1(int argc, char** argv) {
         else
             newtrms.clear();
     }
-    if (file_cnt != 0 && front_end) front_end->input_file(argc, argv);
+    if (file_cnt != 0 && front_end) front_end->input_file(seed);
 }
 
 // --- checks ----------------------------------------------------------------

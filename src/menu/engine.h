@@ -76,20 +76,28 @@ struct EngineStop {
 };
 using StopRequest = std::optional<EngineStop>;
 
+// The seed: the installer's argument after the menu name, its first answer
+// (on a list the n-th character '1' selects the n-th item, on an input
+// screen it is the value); nullptr when there is none.
+inline const char* menu_seed(int argc, char** argv) {
+    return argc > 2 && argv != nullptr ? argv[2] : nullptr;
+}
+
 // The builders each front end supplies; the engine calls them while it
 // parses (`com_ment`, `multi_select`, `single_select`, `in_put`,
 // `mnemonic`), the viewers use `add_rec1`, and `update1` calls
-// `input_file` when a list file was read.
+// `input_file` when a list file was read.  `seed` is the menu's seed
+// (menu_seed).
 class FrontEnd {
   public:
     virtual ~FrontEnd() = default;
     virtual void com_ment() = 0;
     virtual void multi_select() = 0;
     virtual void single_select() = 0;
-    virtual void in_put(int argc, char** argv) = 0;
+    virtual void in_put(const char* seed) = 0;
     virtual void mnemonic() = 0;
     virtual void add_rec1(MenuItem*& head, MenuItem*& tail) = 0;
-    virtual void input_file(int argc, char** argv) = 0;
+    virtual void input_file(const char* seed) = 0;
 };
 
 // Opens a file for reading only when it is a regular file: a directory, a
@@ -185,8 +193,8 @@ class MenuEngine {
     BoundedString<100> warn_wrk;  // last warning question; the printer marker of ck_prs
 
     // --- operations -------------------------------------------------------
-    // Reads menu_file and applies every line.
-    StopRequest process(int argc, char** argv);
+    // Reads menu_file and applies every line; `seed` as menu_seed gives it.
+    StopRequest process(const char* seed);
     // Reads the list file named by line_info and appends its items.
     StopRequest read_file();
     // Reads one field of a list file into buf (at most `size` bytes plus the
@@ -198,10 +206,10 @@ class MenuEngine {
     void addrec();
     // Reports a key that matches nothing.
     void error_info();
-    // Takes the next initial-toggle character from the second argument.
-    void chk_tog(int argc, char** argv);
+    // Takes the next initial-toggle character from the seed.
+    void chk_tog(const char* seed);
     // After parsing: seeds selections and the input value, completes lists.
-    void update1(int argc, char** argv);
+    void update1(const char* seed);
     // 0 when the answer may be accepted, else 1 with err_wrk set.
     int check_err();
     // 0, or 1 with a warning question in warn_wrk.
@@ -218,10 +226,10 @@ class MenuEngine {
     void chr_com_ment();
     void chr_multi_select();
     void chr_single_select();
-    void chr_in_put(int argc, char** argv);
+    void chr_in_put(const char* seed);
     void chr_mnemonic();
     void chr_add_rec1(MenuItem*& head, MenuItem*& tail);
-    void chr_input_file(int argc, char** argv);
+    void chr_input_file(const char* seed);
 
     // --- items ------------------------------------------------------------
     // A new unlinked item owned by the engine.
@@ -233,7 +241,7 @@ class MenuEngine {
     int list_length() const;
 
   private:
-    void apply_line(int argc, char** argv, StopRequest& stop);
+    void apply_line(const char* seed, StopRequest& stop);
     void set_label(BoundedString<15>& label, char letter, bool always_formatted);
     void link_item(MenuItem* item);
     // The item's text: in a lettered list "  . " and the value, the first
@@ -250,10 +258,10 @@ class CharFrontEnd : public FrontEnd {
     void com_ment() override { engine_.chr_com_ment(); }
     void multi_select() override { engine_.chr_multi_select(); }
     void single_select() override { engine_.chr_single_select(); }
-    void in_put(int argc, char** argv) override { engine_.chr_in_put(argc, argv); }
+    void in_put(const char* seed) override { engine_.chr_in_put(seed); }
     void mnemonic() override { engine_.chr_mnemonic(); }
     void add_rec1(MenuItem*& head, MenuItem*& tail) override { engine_.chr_add_rec1(head, tail); }
-    void input_file(int argc, char** argv) override { engine_.chr_input_file(argc, argv); }
+    void input_file(const char* seed) override { engine_.chr_input_file(seed); }
 
   protected:
     MenuEngine& engine_;

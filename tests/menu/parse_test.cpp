@@ -78,8 +78,7 @@ TEST_P(KeyTable, StoresTheValueInTheFormOfEachFrontEnd) {
     g.chr_ver = 0;
     g.gui_ver = 1;
     g.set_menu_name("x");
-    Args a({"ztinstg", "x"});
-    ASSERT_FALSE(g.process(a.argc(), a.argv()));
+    ASSERT_FALSE(g.process(nullptr));
     EXPECT_EQ(c.get(g), c.gui) << c.line << " (graphical)";
 }
 
