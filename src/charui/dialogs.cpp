@@ -39,21 +39,18 @@ void CharScreen::helpme() {
     // One viewer line per line of the file, its newline shown as a space,
     // cut at the viewer line's capacity.  Bytes after the last newline are
     // not shown.
-    save_info = eng_.line_info.view();
     help_beg = help_end = nullptr;
     std::string line;
     for (int c; (c = std::getc(f.get())) != EOF;) {
         if (c == '\n') {
             line += ' ';
             if (line.size() > kHelpLineMax) line.resize(kHelpLineMax);
-            eng_.line_info = line;
-            eng_.front_end->add_rec1(help_beg, help_end);
+            eng_.append_line(help_beg, help_end, line);
             line.clear();
         } else if (line.size() < kHelpLineMax) {
             line += static_cast<char>(c);
         }
     }
-    eng_.line_info = save_info.view();
     linewrk = 0;
     help_loop();
 }
@@ -95,16 +92,13 @@ void CharScreen::disp_help(MenuItem* first, MenuItem* cur) {
 }
 
 void CharScreen::dolist() {
-    save_info = eng_.line_info.view();
     help_beg = help_end = nullptr;
     for (MenuItem* p = eng_.info_beg; p != nullptr; p = p->next) {
         if (!p->selected) continue;
         std::string t = p->text;
         if (!t.empty() && t[0] == '|') t[0] = '-';
-        eng_.line_info = t;
-        eng_.front_end->add_rec1(help_beg, help_end);
+        eng_.append_line(help_beg, help_end, t);
     }
-    eng_.line_info = save_info.view();
     if (help_beg == nullptr) return;
     linewrk = 2;
     help_loop();

@@ -71,7 +71,6 @@ class CharScreen {
     MenuItem* help_scr = nullptr;
     MenuItem* help_cur = nullptr;
     int linewrk = 0;
-    BoundedString<80> save_info;
 
   private:
     Kind choose_kind() const;

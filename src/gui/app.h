@@ -38,7 +38,6 @@ class Gui : public FrontEnd {
     void single_select() override;
     void in_put(const char* seed) override;
     void mnemonic() override {}
-    void add_rec1(MenuItem*& head, MenuItem*& tail) override { eng_.chr_add_rec1(head, tail); }
     void input_file(const char* seed) override;
 
   private:

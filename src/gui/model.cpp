@@ -8,7 +8,7 @@
 namespace ztg {
 
 void gui_default_labels(MenuEngine& eng) {
-    eng.chr_default_labels();  // clears every other label
+    eng.clear_labels();
     eng.ok_button = kOkLabel;
     eng.prev_button = kPrevLabel;
     eng.cancel_button = kCancelLabel;

@@ -92,16 +92,21 @@ void MenuEngine::set_menu_name(std::string_view name) {
     help_file.append(name);
 }
 
+void MenuEngine::clear_labels() {
+    for (auto* b :
+         {&ok_button, &prev_button, &cancel_button, &help_button, &all_button, &none_button,
+          &info_button, &list_button, &find_button, &select_button, &assign_button, &rename_button,
+          &toggle_button, &delete_button, &copy_button, &spool_button})
+        b->clear();
+    search_line.clear();
+}
+
 void MenuEngine::chr_default_labels() {
+    clear_labels();
     ok_button = "o = OK        ";
     prev_button = "p = Prev      ";
     cancel_button = "c = Cancel    ";
     help_button = "h = Help      ";
-    for (auto* b : {&all_button, &none_button, &info_button, &list_button, &find_button,
-                    &select_button, &assign_button, &rename_button, &toggle_button, &delete_button,
-                    &copy_button, &spool_button})
-        b->clear();
-    search_line.clear();
 }
 
 // --- items -----------------------------------------------------------------
@@ -109,6 +114,13 @@ void MenuEngine::chr_default_labels() {
 MenuItem* MenuEngine::new_item() {
     store_.push_back(std::make_unique<MenuItem>());
     return store_.back().get();
+}
+
+MenuItem* MenuEngine::append_line(MenuItem*& head, MenuItem*& tail, std::string_view text) {
+    MenuItem* item = new_item();
+    item->text = text.substr(0, std::min(text.size(), line_info.max_length));
+    append_item(head, tail, item);
+    return item;
 }
 
 void MenuEngine::free_item(MenuItem* item) {
@@ -405,7 +417,7 @@ StopRequest MenuEngine::read_file() {
 void MenuEngine::chr_com_ment() {
     cm_flg = 1;
     if (line_info == "DONE\n") line_info = "\n";
-    chr_add_rec1(comm_beg, comm_end);
+    append_line(comm_beg, comm_end, line_info.view());
 }
 
 void MenuEngine::chr_multi_select() {
@@ -428,12 +440,6 @@ void MenuEngine::chr_mnemonic() {
     if (info_ptr == nullptr || info_ptr->text.empty()) return;
     if (mne_cnt >= static_cast<int>(kMnemonics.size())) return;
     info_ptr->text[0] = kMnemonics[static_cast<std::size_t>(mne_cnt++)];
-}
-
-void MenuEngine::chr_add_rec1(MenuItem*& head, MenuItem*& tail) {
-    MenuItem* item = new_item();
-    item->text = line_info.view();
-    append_item(head, tail, item);
 }
 
 void MenuEngine::chr_input_file(const char*) {

@@ -85,9 +85,8 @@ inline const char* menu_seed(int argc, char** argv) {
 
 // The builders each front end supplies; the engine calls them while it
 // parses (`com_ment`, `multi_select`, `single_select`, `in_put`,
-// `mnemonic`), the viewers use `add_rec1`, and `update1` calls
-// `input_file` when a list file was read.  `seed` is the menu's seed
-// (menu_seed).
+// `mnemonic`), and `update1` calls `input_file` when a list file was read.
+// `seed` is the menu's seed (menu_seed).
 class FrontEnd {
   public:
     virtual ~FrontEnd() = default;
@@ -96,7 +95,6 @@ class FrontEnd {
     virtual void single_select() = 0;
     virtual void in_put(const char* seed) = 0;
     virtual void mnemonic() = 0;
-    virtual void add_rec1(MenuItem*& head, MenuItem*& tail) = 0;
     virtual void input_file(const char* seed) = 0;
 };
 
@@ -136,6 +134,9 @@ class MenuEngine {
     // menu_file = "shared/m_" + name, help_file = "shared/h_" + name (both
     // cut at 19 bytes, so a menu name has at most 10 characters).
     void set_menu_name(std::string_view name);
+    // Every label and the find prompt empty (each front end then sets its
+    // own defaults).
+    void clear_labels();
     // The character front end's default labels (OK, Prev, Cancel, Help set,
     // all others empty).
     void chr_default_labels();
@@ -228,12 +229,16 @@ class MenuEngine {
     void chr_single_select();
     void chr_in_put(const char* seed);
     void chr_mnemonic();
-    void chr_add_rec1(MenuItem*& head, MenuItem*& tail);
     void chr_input_file(const char* seed);
 
     // --- items ------------------------------------------------------------
     // A new unlinked item owned by the engine.
     MenuItem* new_item();
+    // Appends a new item whose text is `text` to the list of lines given by
+    // its head and tail (comment lines, the lines of a viewer); answers it.
+    // A line holds what a menu line's value holds (line_info): a longer text
+    // is cut.
+    MenuItem* append_line(MenuItem*& head, MenuItem*& tail, std::string_view text);
     // Frees an item the caller has already unlinked.
     void free_item(MenuItem* item);
 
@@ -260,7 +265,6 @@ class CharFrontEnd : public FrontEnd {
     void single_select() override { engine_.chr_single_select(); }
     void in_put(const char* seed) override { engine_.chr_in_put(seed); }
     void mnemonic() override { engine_.chr_mnemonic(); }
-    void add_rec1(MenuItem*& head, MenuItem*& tail) override { engine_.chr_add_rec1(head, tail); }
     void input_file(const char* seed) override { engine_.chr_input_file(seed); }
 
   protected:
