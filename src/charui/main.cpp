@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "charui/builders.h"
 #include "charui/cells.h"
 #include "charui/screen.h"
 #include "charui/signals.h"
@@ -79,7 +80,7 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
 
     eng.gui_ver = 0;
     eng.chr_ver = 1;
-    eng.chr_default_labels();
+    ztc::chr_default_labels(eng);
 
     const char* seed = menu_seed(argc, argv);
     if (auto stop = eng.process(seed)) {
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
 
     MenuEngine eng(sink);
-    CharFrontEnd front_end(eng);
+    ztc::CharFrontEnd front_end(eng);
     eng.front_end = &front_end;
     eng.set_menu_name(argv[1]);
     try {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "charui/builders.h"
 #include "charui/cells.h"
 #include "charui/paging.h"
 #include "charui/signals.h"

@@ -101,14 +101,6 @@ void MenuEngine::clear_labels() {
     search_line.clear();
 }
 
-void MenuEngine::chr_default_labels() {
-    clear_labels();
-    ok_button = "o = OK        ";
-    prev_button = "p = Prev      ";
-    cancel_button = "c = Cancel    ";
-    help_button = "h = Help      ";
-}
-
 // --- items -----------------------------------------------------------------
 
 MenuItem* MenuEngine::new_item() {
@@ -410,45 +402,6 @@ StopRequest MenuEngine::read_file() {
     }
     if (std::fclose(fp) != 0) sink->err(msg("Error:  Unable to close %s.\n", line_info.c_str()));
     return stop;
-}
-
-// --- the character front end's builders ------------------------------------
-
-void MenuEngine::chr_com_ment() {
-    cm_flg = 1;
-    if (line_info == "DONE\n") line_info = "\n";
-    append_line(comm_beg, comm_end, line_info.view());
-}
-
-void MenuEngine::chr_multi_select() {
-    cb_flg = 1;
-    addrec();
-}
-
-void MenuEngine::chr_single_select() {
-    if (!cb_flg) rb_flg = 1;
-    addrec();
-}
-
-void MenuEngine::chr_in_put(const char*) {
-    ip_flg = 1;
-}
-
-// Items past the 31st keep their blank without a letter: they cannot be
-// chosen by letter.
-void MenuEngine::chr_mnemonic() {
-    if (info_ptr == nullptr || info_ptr->text.empty()) return;
-    if (mne_cnt >= static_cast<int>(kMnemonics.size())) return;
-    info_ptr->text[0] = kMnemonics[static_cast<std::size_t>(mne_cnt++)];
-}
-
-void MenuEngine::chr_input_file(const char*) {
-    if (menu_file == "shared/m_read")
-        rb_flg = 1;
-    else
-        cb_flg = 1;
-    // Printer menus are completed by the printer configuration, which is
-    // added later.
 }
 
 // --- completing the menu ---------------------------------------------------

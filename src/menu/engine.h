@@ -7,9 +7,8 @@
 // result files ".zttemp" and ".ztlist" (`out_put`).
 //
 // While it parses, the engine calls the builders of the front end that runs
-// it (`FrontEnd`).  The character front end's builders are provided here as
-// `MenuEngine::chr_*` functions and bundled in `CharFrontEnd`; the graphical
-// front end supplies its own.
+// it; it knows the front end only through `FrontEnd` (the character front
+// end's builders are in charui/builders.h, the graphical one's in gui/app.h).
 //
 // House rules the interface follows:
 //  * The engine never prints.  Every message it has for the user goes to a
@@ -115,8 +114,6 @@ inline constexpr std::size_t kItemTextMax = 59;
 // `tog_wrk` once the second argument is used up.
 inline constexpr char kTogEnd = 2;
 
-// Mnemonic letters of the character front end, in the order handed out.
-inline constexpr std::string_view kMnemonics = "123456789abdefgijklmnqrstuvwxyz";
 // What precedes a lettered item's value: two blanks, a dot and a blank; the
 // letter replaces the first blank ("1 . A").
 inline constexpr std::string_view kLetterPrefix = "  . ";
@@ -137,9 +134,6 @@ class MenuEngine {
     // Every label and the find prompt empty (each front end then sets its
     // own defaults).
     void clear_labels();
-    // The character front end's default labels (OK, Prev, Cancel, Help set,
-    // all others empty).
-    void chr_default_labels();
 
     // --- engine state -----------------------------------------------------
     int chr_ver = 1;  // the character front end runs
@@ -223,14 +217,6 @@ class MenuEngine {
     // item, 0 sets cnt_sel to 0.
     void do_all(int v);
 
-    // --- the character front end's builders -------------------------------
-    void chr_com_ment();
-    void chr_multi_select();
-    void chr_single_select();
-    void chr_in_put(const char* seed);
-    void chr_mnemonic();
-    void chr_input_file(const char* seed);
-
     // --- items ------------------------------------------------------------
     // A new unlinked item owned by the engine.
     MenuItem* new_item();
@@ -254,19 +240,4 @@ class MenuEngine {
     void set_item_text(MenuItem* item, std::string_view value, bool lettered);
 
     std::vector<std::unique_ptr<MenuItem>> store_;
-};
-
-// The character front end: every builder is the engine's chr_ version.
-class CharFrontEnd : public FrontEnd {
-  public:
-    explicit CharFrontEnd(MenuEngine& engine) : engine_(engine) {}
-    void com_ment() override { engine_.chr_com_ment(); }
-    void multi_select() override { engine_.chr_multi_select(); }
-    void single_select() override { engine_.chr_single_select(); }
-    void in_put(const char* seed) override { engine_.chr_in_put(seed); }
-    void mnemonic() override { engine_.chr_mnemonic(); }
-    void input_file(const char* seed) override { engine_.chr_input_file(seed); }
-
-  protected:
-    MenuEngine& engine_;
 };

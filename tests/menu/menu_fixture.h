@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "charui/builders.h"
 #include "menu/engine.h"
 
 namespace menutest {
@@ -85,7 +86,7 @@ inline std::string record_list(const std::vector<std::vector<std::string>>& reco
 // Records every builder call.  In character mode it runs the character
 // builders; in graphical mode it stands in for the graphical front end
 // (items with the plain value, toggles noted with their initial state).
-class RecordingFrontEnd : public CharFrontEnd {
+class RecordingFrontEnd : public ztc::CharFrontEnd {
   public:
     explicit RecordingFrontEnd(MenuEngine& e) : CharFrontEnd(e) {}
     bool gui = false;
@@ -135,7 +136,7 @@ class RecordingFrontEnd : public CharFrontEnd {
 struct OtherMenu {
     MessageLog log;
     MenuEngine eng{log};
-    CharFrontEnd fe{eng};
+    ztc::CharFrontEnd fe{eng};
     OtherMenu() { eng.front_end = &fe; }
     // Writes shared/m_<name> and parses it; `complete` runs update1 too,
     // with the second argument `seed` when one is given.
@@ -166,7 +167,7 @@ class MenuTest : public ::testing::Test {
         eng.chr_ver = 1;
         eng.gui_ver = 0;
         fe.gui = false;
-        eng.chr_default_labels();
+        ztc::chr_default_labels(eng);
     }
     void use_gui() {
         eng.chr_ver = 0;
