@@ -188,109 +188,167 @@ StopRequest MenuEngine::process(const char* seed) {
     return stop;
 }
 
-void MenuEngine::set_label(BoundedString<15>& label, char letter, bool always_formatted) {
-    if (chr_ver || always_formatted)
-        label.format("%c = %-10s", letter, line_info.c_str());
-    else
-        label = line_info.view();
+// --- the keys of a menu file ---------------------------------------------
+
+namespace {
+
+// How a key's value is stored in its field.
+enum class Form {
+    kValue,        // as it stands
+    kLabel,        // a key legend "x = %-10s" when the character front end
+                   // runs; as it stands in the graphical one
+    kLegend,       // a key legend in both front ends
+    kLabelOrNone,  // an empty value removes the button, else as kLabel
+    kCleared,      // the field is cleared, whatever the value
+};
+
+// What a key does once its field is set: the builder or list reader it
+// calls.
+enum class Then {
+    kNothing,
+    kComment,        // com_ment, with a newline after the value
+    kInput,          // in_put
+    kMultiSelect,    // chk_tog, then multi_select (the value is the item)
+    kSingleSelect,   // chk_tog, then single_select (the value is the item)
+    kReadList,       // read_file: the plain list the value names
+    kReadTerminals,  // trsflag set, then read_file: a terminal list
+    kReadPrinters,   // prsflag set, then read_file: a printer list
+};
+
+// Stores a value in one field of the engine, whatever its capacity.
+using Field = void (*)(MenuEngine&, std::string_view);
+template <auto Member>
+void set_field(MenuEngine& eng, std::string_view value) {
+    eng.*Member = value;
 }
+template <auto Member>
+constexpr Field F = set_field<Member>;
+using E = MenuEngine;
+
+struct Key {
+    std::string_view key;  // compared exactly, case and all
+    Field field;           // the field it sets, or none
+    Form form;
+    char letter;  // the key letter of a legend
+    Then then;
+    Field also = nullptr;  // a second field that gets the value as it stands
+};
+
+// Every key of a menu description file.  A key that is not here is
+// reported (error_info) and its line otherwise ignored.
+// clang-format off
+const Key kKeys[] = {
+    // key            field                  form                letter  then
+    {"ALL_BUTTON",    F<&E::all_button>,     Form::kLabel,       'a',    Then::kNothing},
+    {"ASSIGN_BUTTON", F<&E::assign_button>,  Form::kLabel,       'a',    Then::kNothing},
+    {"CANCEL_BUTTON", F<&E::cancel_button>,  Form::kLabelOrNone, 'c',    Then::kNothing},
+    {"CHECK_DIR",     F<&E::check_dir>,      Form::kValue,       0,      Then::kNothing},
+    {"Comment",       nullptr,               Form::kValue,       0,      Then::kComment},
+    {"COPY_BUTTON",   F<&E::copy_button>,    Form::kLabel,       'n',    Then::kNothing},
+    {"DELETE_BUTTON", F<&E::delete_button>,  Form::kLabel,       'x',    Then::kNothing},
+    {"DEST_FILE",     F<&E::dest_file>,      Form::kValue,       0,      Then::kNothing},
+    {"FIND_BUTTON",   F<&E::find_button>,    Form::kLegend,      'f',    Then::kNothing},
+    {"HELP_BUTTON",   F<&E::help_button>,    Form::kLabelOrNone, 'h',    Then::kNothing},
+    {"HELP_READS",    F<&E::help_reads>,     Form::kValue,       0,      Then::kNothing},
+    {"LIST_BUTTON",   F<&E::list_button>,    Form::kLabel,       'l',    Then::kNothing},
+    {"INFO_BUTTON",   F<&E::info_button>,    Form::kLabel,       'i',    Then::kNothing},
+    {"Input",         nullptr,               Form::kValue,       0,      Then::kInput},
+    {"InputFile",     nullptr,               Form::kValue,       0,      Then::kReadList},
+    {"InputTrs",      nullptr,               Form::kValue,       0,      Then::kReadTerminals},
+    {"MAKE_DIR",      F<&E::make_dir>,       Form::kValue,       0,      Then::kNothing},
+    {"MultiSelect",   nullptr,               Form::kValue,       0,      Then::kMultiSelect},
+    {"MUST_SELECT",   F<&E::must_select>,    Form::kValue,       0,      Then::kNothing},
+    {"NONE_BUTTON",   F<&E::none_button>,    Form::kLabel,       'n',    Then::kNothing},
+    {"OK_BUTTON",     F<&E::ok_button>,      Form::kLabel,       'o',    Then::kNothing},
+    {"PATTERN_DIR",   F<&E::pattern_dir>,    Form::kValue,       0,      Then::kNothing},
+    {"PREV_BUTTON",   F<&E::prev_button>,    Form::kCleared,     0,      Then::kNothing},
+    {"PRINTERS_BTH",  F<&E::prsguifile>,     Form::kValue,       0,      Then::kReadPrinters,
+     /* and also */ F<&E::prschrfile>},
+    {"PRINTERS_CHR",  F<&E::prschrfile>,     Form::kValue,       0,      Then::kReadPrinters},
+    {"PRINTERS_GUI",  F<&E::prsguifile>,     Form::kValue,       0,      Then::kReadPrinters},
+    {"RENAME_BUTTON", F<&E::rename_button>,  Form::kLegend,      'r',    Then::kNothing},
+    {"SEARCH_LINE",   F<&E::search_line>,    Form::kValue,       0,      Then::kNothing},
+    {"SELECT_BUTTON", F<&E::select_button>,  Form::kLabel,       's',    Then::kNothing},
+    {"SETTING_CHR",   F<&E::setting_chr>,    Form::kValue,       0,      Then::kNothing},
+    {"SETTING_GUI",   F<&E::setting_gui>,    Form::kValue,       0,      Then::kNothing},
+    {"SETUP_BUTTON",  F<&E::setup_button>,   Form::kValue,       0,      Then::kNothing},
+    {"SKIP_ENTRY",    F<&E::skip_entry>,     Form::kValue,       0,      Then::kNothing},
+    {"SingleSelect",  nullptr,               Form::kValue,       0,      Then::kSingleSelect},
+    {"SPOOL_BUTTON",  F<&E::spool_button>,   Form::kLegend,      's',    Then::kNothing},
+    {"TOGGLE_BUTTON", F<&E::toggle_button>,  Form::kLegend,      't',    Then::kNothing},
+    {"VERIFY_NUM",    F<&E::verify_num>,     Form::kValue,       0,      Then::kNothing},
+};
+// clang-format on
+
+}  // namespace
 
 void MenuEngine::apply_line(const char* seed, StopRequest& stop) {
     const std::string_view k = key_info.view();
-    const std::string_view v = line_info.view();
-    if (k == "ALL_BUTTON") {
-        set_label(all_button, 'a', false);
-    } else if (k == "ASSIGN_BUTTON") {
-        set_label(assign_button, 'a', false);
-    } else if (k == "CANCEL_BUTTON") {
-        if (v.empty())
-            cancel_button.clear();
-        else
-            set_label(cancel_button, 'c', false);
-    } else if (k == "CHECK_DIR") {
-        check_dir = v;
-    } else if (k == "Comment") {
-        line_info.push_back('\n');
-        if (front_end) front_end->com_ment();
-    } else if (k == "COPY_BUTTON") {
-        set_label(copy_button, 'n', false);
-    } else if (k == "DELETE_BUTTON") {
-        set_label(delete_button, 'x', false);
-    } else if (k == "DEST_FILE") {
-        dest_file = v;
-    } else if (k == "FIND_BUTTON") {
-        set_label(find_button, 'f', true);
-    } else if (k == "HELP_BUTTON") {
-        if (v.empty())
-            help_button.clear();
-        else
-            set_label(help_button, 'h', false);
-    } else if (k == "HELP_READS") {
-        help_reads = v;
-    } else if (k == "LIST_BUTTON") {
-        set_label(list_button, 'l', false);
-    } else if (k == "INFO_BUTTON") {
-        set_label(info_button, 'i', false);
-    } else if (k == "Input") {
-        if (front_end) front_end->in_put(seed);
-    } else if (k == "InputFile") {
-        stop = read_file();
-    } else if (k == "InputTrs") {
-        trsflag = 1;
-        stop = read_file();
-    } else if (k == "MAKE_DIR") {
-        make_dir = v;
-    } else if (k == "MultiSelect") {
-        chk_tog(seed);
-        if (front_end) front_end->multi_select();
-    } else if (k == "MUST_SELECT") {
-        must_select = v;
-    } else if (k == "NONE_BUTTON") {
-        set_label(none_button, 'n', false);
-    } else if (k == "OK_BUTTON") {
-        set_label(ok_button, 'o', false);
-    } else if (k == "PATTERN_DIR") {
-        pattern_dir = v;
-    } else if (k == "PREV_BUTTON") {
-        prev_button.clear();
-    } else if (k == "PRINTERS_BTH") {
-        prsguifile = v;
-        prschrfile = v;
-        prsflag = 1;
-        stop = read_file();
-    } else if (k == "PRINTERS_CHR") {
-        prschrfile = v;
-        prsflag = 1;
-        stop = read_file();
-    } else if (k == "PRINTERS_GUI") {
-        prsguifile = v;
-        prsflag = 1;
-        stop = read_file();
-    } else if (k == "RENAME_BUTTON") {
-        set_label(rename_button, 'r', true);
-    } else if (k == "SEARCH_LINE") {
-        search_line = v;
-    } else if (k == "SELECT_BUTTON") {
-        set_label(select_button, 's', false);
-    } else if (k == "SETTING_CHR") {
-        setting_chr = v;
-    } else if (k == "SETTING_GUI") {
-        setting_gui = v;
-    } else if (k == "SETUP_BUTTON") {
-        setup_button = v;
-    } else if (k == "SKIP_ENTRY") {
-        skip_entry = v;
-    } else if (k == "SingleSelect") {
-        chk_tog(seed);
-        if (front_end) front_end->single_select();
-    } else if (k == "SPOOL_BUTTON") {
-        set_label(spool_button, 's', true);
-    } else if (k == "TOGGLE_BUTTON") {
-        set_label(toggle_button, 't', true);
-    } else if (k == "VERIFY_NUM") {
-        verify_num = v;
-    } else {
+    const Key* row = nullptr;
+    for (const Key& r : kKeys) {
+        if (r.key == k) {
+            row = &r;
+            break;
+        }
+    }
+    if (row == nullptr) {
         error_info();
+        return;
+    }
+
+    const std::string_view v = line_info.view();
+    if (row->field) {
+        BoundedString<15> legend;  // as wide as a label
+        legend.format("%c = %-10s", row->letter, line_info.c_str());
+        switch (row->form) {
+            case Form::kValue:
+                row->field(*this, v);
+                break;
+            case Form::kLabel:
+                row->field(*this, chr_ver ? legend.view() : v);
+                break;
+            case Form::kLegend:
+                row->field(*this, legend.view());
+                break;
+            case Form::kLabelOrNone:
+                row->field(*this, v.empty() || !chr_ver ? v : legend.view());
+                break;
+            case Form::kCleared:
+                row->field(*this, {});
+                break;
+        }
+    }
+    if (row->also) row->also(*this, v);
+
+    switch (row->then) {
+        case Then::kNothing:
+            break;
+        case Then::kComment:
+            line_info.push_back('\n');
+            if (front_end) front_end->com_ment();
+            break;
+        case Then::kInput:
+            if (front_end) front_end->in_put(seed);
+            break;
+        case Then::kMultiSelect:
+            chk_tog(seed);
+            if (front_end) front_end->multi_select();
+            break;
+        case Then::kSingleSelect:
+            chk_tog(seed);
+            if (front_end) front_end->single_select();
+            break;
+        case Then::kReadList:
+            stop = read_file();
+            break;
+        case Then::kReadTerminals:
+            trsflag = 1;
+            stop = read_file();
+            break;
+        case Then::kReadPrinters:
+            prsflag = 1;
+            stop = read_file();
+            break;
     }
 }
 

@@ -233,7 +233,6 @@ class MenuEngine {
 
   private:
     void apply_line(const char* seed, StopRequest& stop);
-    void set_label(BoundedString<15>& label, char letter, bool always_formatted);
     void link_item(MenuItem* item);
     // The item's text: in a lettered list "  . " and the value, the first
     // blank then given the next letter by the front end; else the value.
