@@ -102,6 +102,11 @@ CharScreen::CharScreen(MenuEngine& eng) : eng_(eng), kind_(choose_kind()) {
     // Arrow and paging keys arrive as single key codes.
     keypad(stdscr, TRUE);
     bind_common_keys();
+    eng_.add_cursor(&info_scr);
+}
+
+CharScreen::~CharScreen() {
+    eng_.remove_cursor(&info_scr);
 }
 
 CharScreen::Kind CharScreen::choose_kind() const {

@@ -4,6 +4,7 @@
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -34,6 +35,11 @@ void StdSink::err(std::string_view text) {
 
 Gui::Gui() : eng_(sink_) {
     eng_.front_end = this;
+    // The rows follow the item list; the widget follows the rows.
+    eng_.add_watcher(&rows_);
+    rows_.on_removed = [this](int pos) {
+        if (list_ != nullptr) XmListDeletePos(list_, pos);
+    };
 }
 
 void Gui::finish(int status) {

@@ -109,8 +109,7 @@ class Gui : public FrontEnd {
     Widget list_ = nullptr;
     Widget select_btn_ = nullptr, list_btn_ = nullptr, all_btn_ = nullptr, none_btn_ = nullptr,
            info_btn_ = nullptr;
-    std::vector<std::string> rows_;
-    std::vector<MenuItem*> row_items_;
+    ListRows rows_;
     bool highlight_ran_ = false;
 
     // progress screen

@@ -224,7 +224,7 @@ void Gui::show_selected() {
 void Gui::show_info() {
     const std::vector<int> rows = highlighted();
     if (rows.empty()) return;
-    const MenuItem* item = row_items_[static_cast<std::size_t>(rows[0] - 1)];
+    const MenuItem* item = rows_.items[static_cast<std::size_t>(rows[0] - 1)];
     std::string ok = ok_label();
     show_dialog(dialog({XmDIALOG_INFORMATION, "Info", "Terminal Information", terminal_info(*item),
                         nullptr, ok.c_str(), nullptr, nullptr}));

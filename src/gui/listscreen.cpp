@@ -28,8 +28,7 @@ void Gui::input_file(const char* seed) {
             p->selected = 1;
             ++eng_.cnt_sel;
         }
-        rows_.push_back(row_text(eng_, *p, p->selected != 0));
-        row_items_.push_back(p);
+        rows_.add(p, row_text(eng_, *p, p->selected != 0));
     }
 
     Arg args[6];
@@ -42,7 +41,7 @@ void Gui::input_file(const char* seed) {
     {
         std::vector<XmString> items;
         items.reserve(rows_.size());
-        for (const auto& r : rows_)
+        for (const auto& r : rows_.texts)
             items.push_back(XmStringCreateLocalized(const_cast<char*>(r.c_str())));
         XmListAddItemsUnselected(list_, items.data(), static_cast<int>(items.size()), 0);
         for (XmString s : items) XmStringFree(s);
@@ -121,7 +120,7 @@ std::vector<int> Gui::highlighted() const {
 }
 
 void Gui::replace_row(int pos, const std::string& text) {
-    rows_[static_cast<std::size_t>(pos - 1)] = text;
+    rows_.texts[static_cast<std::size_t>(pos - 1)] = text;
     XmStr s(text);
     XmString item = s;
     XmListReplaceItemsPos(list_, &item, 1, pos);
@@ -132,18 +131,18 @@ void Gui::replace_row(int pos, const std::string& text) {
 void Gui::highlight(XtPointer) {
     const std::vector<int> rows = highlighted();
     if (plain_list(eng_)) {
-        for (MenuItem* p : row_items_) p->selected = 0;
+        for (MenuItem* p : rows_.items) p->selected = 0;
         eng_.cnt_sel = 0;
         for (int pos : rows) {
-            row_items_[static_cast<std::size_t>(pos - 1)]->selected = 1;
+            rows_.items[static_cast<std::size_t>(pos - 1)]->selected = 1;
             ++eng_.cnt_sel;
         }
         // The marks follow the selections (the rows from the first to the
         // last that changed, in one call); the highlight stays as it was.
         std::size_t first = rows_.size(), last = 0;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if ((rows_[i][0] == '*') != (row_items_[i]->selected != 0)) {
-                rows_[i] = switch_mark(rows_[i]);
+            if ((rows_.texts[i][0] == '*') != (rows_.items[i]->selected != 0)) {
+                rows_.texts[i] = switch_mark(rows_.texts[i]);
                 if (first == rows_.size()) first = i;
                 last = i;
             }
@@ -151,7 +150,7 @@ void Gui::highlight(XtPointer) {
         if (first < rows_.size()) {
             std::vector<XmString> items;
             for (std::size_t i = first; i <= last; ++i)
-                items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
+                items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_.texts[i].c_str())));
             XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()),
                                   static_cast<int>(first + 1));
             for (XmString x : items) XmStringFree(x);
@@ -184,8 +183,8 @@ void Gui::select_action() {
     if (rows.empty()) return;
     busy(true);
     for (int pos : rows) {
-        replace_row(pos, switch_mark(rows_[static_cast<std::size_t>(pos - 1)]));
-        MenuItem* item = row_items_[static_cast<std::size_t>(pos - 1)];
+        replace_row(pos, switch_mark(rows_.texts[static_cast<std::size_t>(pos - 1)]));
+        MenuItem* item = rows_.items[static_cast<std::size_t>(pos - 1)];
         item->selected = !item->selected;
         eng_.cnt_sel += item->selected ? 1 : -1;
     }
@@ -202,9 +201,9 @@ void Gui::all_none(bool all) {
     std::vector<XmString> items;
     items.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        row_items_[i]->selected = all ? 1 : 0;
-        if ((rows_[i][0] == '*') != all) rows_[i] = switch_mark(rows_[i]);
-        items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
+        rows_.items[i]->selected = all ? 1 : 0;
+        if ((rows_.texts[i][0] == '*') != all) rows_.texts[i] = switch_mark(rows_.texts[i]);
+        items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_.texts[i].c_str())));
     }
     if (!items.empty())
         XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()), 1);

@@ -47,6 +47,20 @@ std::string switch_mark(std::string_view row) {
     return s;
 }
 
+void ListRows::add(MenuItem* item, std::string text) {
+    texts.push_back(std::move(text));
+    items.push_back(item);
+}
+
+void ListRows::item_leaving(const MenuItem& item) {
+    for (std::size_t i = items.size(); i-- > 0;) {
+        if (items[i] != &item) continue;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(i));
+        if (on_removed) on_removed(static_cast<int>(i) + 1);
+    }
+}
+
 bool plain_list(const MenuEngine& eng) {
     return !eng.prsflag && !eng.trsflag;
 }

@@ -54,10 +54,12 @@ std::string msg(const char* fmt, const char* arg) {
 void append_item(MenuItem*& head, MenuItem*& tail, MenuItem* item) {
     if (head == nullptr) {
         head = item;
+        item->prev = nullptr;
     } else {
         if (tail == nullptr) tail = head;
         while (tail->next) tail = tail->next;
         tail->next = item;
+        item->prev = tail;
     }
     tail = item;
 }
@@ -83,7 +85,9 @@ std::FILE* open_regular(const char* path) {
     return fp;
 }
 
-MenuEngine::MenuEngine(MessageSink& s) : sink(&s) {}
+MenuEngine::MenuEngine(MessageSink& s) : sink(&s) {
+    add_cursor(&info_ptr);
+}
 
 void MenuEngine::set_menu_name(std::string_view name) {
     menu_file = "shared/m_";
@@ -105,6 +109,7 @@ void MenuEngine::clear_labels() {
 
 MenuItem* MenuEngine::new_item() {
     store_.push_back(std::make_unique<MenuItem>());
+    store_.back()->slot_ = store_.size() - 1;
     return store_.back().get();
 }
 
@@ -116,11 +121,58 @@ MenuItem* MenuEngine::append_line(MenuItem*& head, MenuItem*& tail, std::string_
 }
 
 void MenuEngine::free_item(MenuItem* item) {
-    auto it = std::find_if(store_.begin(), store_.end(),
-                           [item](const std::unique_ptr<MenuItem>& p) { return p.get() == item; });
-    if (it == store_.end()) return;
-    std::swap(*it, store_.back());
+    if (item == nullptr || item->slot_ >= store_.size() || store_[item->slot_].get() != item)
+        return;
+    // The last item takes the freed one's slot.
+    const std::size_t slot = item->slot_;
+    std::swap(store_[slot], store_.back());
+    store_[slot]->slot_ = slot;
     store_.pop_back();
+}
+
+void MenuEngine::insert_item(MenuItem* after, MenuItem* item) {
+    item->prev = after;
+    item->next = after ? after->next : info_beg;
+    if (item->next) item->next->prev = item;
+    if (after)
+        after->next = item;
+    else
+        info_beg = item;
+}
+
+bool MenuEngine::unlink_item(MenuItem* item) {
+    if (item == nullptr || (item->prev == nullptr && item != info_beg)) return false;
+    for (ItemWatcher* w : watchers_) w->item_leaving(*item);
+    MenuItem* stand_in = item->next ? item->next : item->prev;
+    for (MenuItem** c : cursors_)
+        if (*c == item) *c = stand_in;
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        info_beg = item->next;
+    if (item->next) item->next->prev = item->prev;
+    item->next = item->prev = nullptr;
+    return true;
+}
+
+void MenuEngine::remove_item(MenuItem* item) {
+    if (unlink_item(item)) free_item(item);
+}
+
+void MenuEngine::add_cursor(MenuItem** cursor) {
+    cursors_.push_back(cursor);
+}
+
+void MenuEngine::remove_cursor(MenuItem** cursor) {
+    std::erase(cursors_, cursor);
+}
+
+void MenuEngine::add_watcher(ItemWatcher* watcher) {
+    watchers_.push_back(watcher);
+}
+
+void MenuEngine::remove_watcher(ItemWatcher* watcher) {
+    std::erase(watchers_, watcher);
 }
 
 int MenuEngine::list_length() const {

@@ -21,8 +21,10 @@
 //    restores the terminal, sleeps `pause_seconds` and exits with `status`.
 //  * All state of one menu lives in one `MenuEngine`; the front ends read
 //    and write its fields directly.  Items belong to the engine and live
-//    as long as it does; a front end may unlink one and hand it back to
-//    `free_item`.
+//    as long as it does, or until `free_item`.  The item list changes only
+//    through the engine's list operations, which keep every pointer into
+//    it valid (the head, the current item, and the cursors and watchers the
+//    front ends register).
 #pragma once
 
 #include <cstddef>
@@ -35,7 +37,10 @@
 
 #include "runtime/bounded.h"
 
-// One item of a menu; also a comment line or a line of a viewer.
+class MenuEngine;
+
+// One item of a menu; also a comment line or a line of a viewer.  The
+// engine makes, links and frees items; the others read the links.
 struct MenuItem {
     std::optional<std::string> category;   // second field of a printer or terminal record
     std::string text;                      // the text shown
@@ -46,6 +51,20 @@ struct MenuItem {
     std::optional<std::string> template_;  // terminal field 5
     unsigned char selected = 0;            // 1 when selected
     MenuItem* next = nullptr;
+    MenuItem* prev = nullptr;  // the item before, none at the head
+
+  private:
+    friend class MenuEngine;
+    std::size_t slot_ = 0;  // where the engine keeps it
+};
+
+// Something that keeps pointers to items of the item list (the rows of a
+// list widget): it hears of an item before the item leaves the list, while
+// its links still stand, and must let go of it.
+class ItemWatcher {
+  public:
+    virtual ~ItemWatcher() = default;
+    virtual void item_leaving(const MenuItem& item) = 0;
 };
 
 // Where the engine's messages go.  `out` stands for standard output, `err`
@@ -218,14 +237,36 @@ class MenuEngine {
     void do_all(int v);
 
     // --- items ------------------------------------------------------------
-    // A new unlinked item owned by the engine.
+    // A new item in no list, owned by the engine.
     MenuItem* new_item();
+    // Links `item` (new, or unlinked) into the item list right after
+    // `after`, or as the first item when `after` is nullptr.  No cursor
+    // moves: the caller makes the new item current where it should be.
+    void insert_item(MenuItem* after, MenuItem* item);
+    // Takes `item` out of the item list (no walk from the head).  The
+    // watchers hear of it first; then every cursor that stands on it moves
+    // to its successor, or to its predecessor when it was the last (nullptr
+    // when it was the only one), and its successor becomes the first item
+    // when it was the first.  `item` is one of the item list; false, and
+    // nothing changes, for an item in no list.
+    bool unlink_item(MenuItem* item);
+    // unlink_item, then free_item.
+    void remove_item(MenuItem* item);
+    // Pointers into the item list that unlink_item keeps valid, besides
+    // info_beg and info_ptr (the character screen's first row shown).  A
+    // registered pointer must stay where it is until it is removed again.
+    void add_cursor(MenuItem** cursor);
+    void remove_cursor(MenuItem** cursor);
+    void add_watcher(ItemWatcher* watcher);
+    void remove_watcher(ItemWatcher* watcher);
     // Appends a new item whose text is `text` to the list of lines given by
     // its head and tail (comment lines, the lines of a viewer); answers it.
     // A line holds what a menu line's value holds (line_info): a longer text
     // is cut.
     MenuItem* append_line(MenuItem*& head, MenuItem*& tail, std::string_view text);
-    // Frees an item the caller has already unlinked.
+    // Frees an item that is in no list (any more), without a search.  An
+    // item the engine does not own is left alone (it is read to tell: a
+    // freed item must not come back).
     void free_item(MenuItem* item);
 
     // The item list as one count, for callers that size things by it.
@@ -238,5 +279,7 @@ class MenuEngine {
     // blank then given the next letter by the front end; else the value.
     void set_item_text(MenuItem* item, std::string_view value, bool lettered);
 
-    std::vector<std::unique_ptr<MenuItem>> store_;
+    std::vector<std::unique_ptr<MenuItem>> store_;  // every item, at its slot_
+    std::vector<MenuItem**> cursors_;
+    std::vector<ItemWatcher*> watchers_;
 };
