@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ztc::CharFrontEnd fe(eng);
     eng.front_end = &fe;
     eng.chr_ver = chr ? 1 : 0;
-    eng.gui_ver = chr ? 0 : 1;
     eng.prsflag = kind == 1;
     eng.trsflag = kind == 2;
     eng.line_info = "l_fuzz";

@@ -39,7 +39,6 @@ void run(const uint8_t* data, size_t size, bool gui) {
     PlainFrontEnd plain(eng);
     eng.front_end = gui ? static_cast<FrontEnd*>(&plain) : &chr;
     eng.chr_ver = gui ? 0 : 1;
-    eng.gui_ver = gui ? 1 : 0;
     if (!gui) ztc::chr_default_labels(eng);
     eng.set_menu_name(gui ? "prnt" : "f");
     if (gui) std::rename("shared/m_f", "shared/m_prnt");

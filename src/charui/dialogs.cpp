@@ -69,7 +69,7 @@ int CharScreen::help_loop() {
         }
         if (is_enter(k) || k == 'O' || k == 'o') return 0;
         if (k == 'C' || k == 'c') return 1;
-        int moved = page_key(k, &help_beg, &help_ptr, &help_scr, &help_cur, LINES - top_marg - 3);
+        int moved = page_key(k, help_beg, &help_ptr, &help_scr, LINES - top_marg - 3);
         if (moved != 1) beep_now();
     }
 }

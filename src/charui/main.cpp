@@ -78,7 +78,6 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
     ztc::init_cells();
     refresh();
 
-    eng.gui_ver = 0;
     eng.chr_ver = 1;
     ztc::chr_default_labels(eng);
 

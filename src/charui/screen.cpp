@@ -385,7 +385,7 @@ bool CharScreen::letter_key(int k) {
 }
 
 bool CharScreen::cursor_key(int k) {
-    int paged = page_key(k, &eng_.info_beg, &eng_.info_ptr, &info_scr, &info_cur, item_rows());
+    int paged = page_key(k, eng_.info_beg, &eng_.info_ptr, &info_scr, item_rows());
     if (paged >= 0) return paged == 1;
     MenuItem* cur = eng_.info_ptr;
     // The printer screen (a list with an assign label) has keys of its own

@@ -57,7 +57,6 @@ class CharScreen {
 
     // Screen state.  The current item is the engine's info_ptr.
     MenuItem* info_scr = nullptr;  // first item shown (kept valid by the engine)
-    MenuItem* info_cur = nullptr;
     int linecnt = 0;
     int top_marg = 0;
     int bot_marg = 7;
@@ -72,7 +71,6 @@ class CharScreen {
     MenuItem* help_end = nullptr;
     MenuItem* help_ptr = nullptr;
     MenuItem* help_scr = nullptr;
-    MenuItem* help_cur = nullptr;
     int linewrk = 0;
 
   private:

@@ -56,7 +56,6 @@ int Gui::run(int argc, char** argv) {
     }
     menu_ = argv[1];
     eng_.set_menu_name(menu_);
-    eng_.gui_ver = 1;
     eng_.chr_ver = 0;
 
     // The toolkit takes its own options (a display, for instance) out of

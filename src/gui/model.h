@@ -1,7 +1,7 @@
 // The graphical installer's logic that needs no X server: the rows of the
 // list screen, button sensitivity, the search position, the texts of the
 // help and terminal information dialogs, and the progress screen's
-// thresholds.  The widgets (app.cpp, listscreen.cpp, progress.cpp) only show
+// thresholds.  The widgets (app.cpp, listscreen.cpp, dialogs.cpp) only show
 // what these compute.
 #pragma once
 

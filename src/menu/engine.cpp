@@ -175,12 +175,6 @@ void MenuEngine::remove_watcher(ItemWatcher* watcher) {
     std::erase(watchers_, watcher);
 }
 
-int MenuEngine::list_length() const {
-    int n = 0;
-    for (const MenuItem* p = info_beg; p; p = p->next) ++n;
-    return n;
-}
-
 void MenuEngine::link_item(MenuItem* item) {
     append_item(info_beg, info_ptr, item);
 }

@@ -155,8 +155,7 @@ class MenuEngine {
     void clear_labels();
 
     // --- engine state -----------------------------------------------------
-    int chr_ver = 1;  // the character front end runs
-    int gui_ver = 0;  // the graphical front end runs
+    int chr_ver = 1;  // the character front end runs (0: the graphical one)
 
     BoundedString<20> menu_file;
     BoundedString<20> help_file;
@@ -268,9 +267,6 @@ class MenuEngine {
     // item the engine does not own is left alone (it is read to tell: a
     // freed item must not come back).
     void free_item(MenuItem* item);
-
-    // The item list as one count, for callers that size things by it.
-    int list_length() const;
 
   private:
     void apply_line(const char* seed, StopRequest& stop);

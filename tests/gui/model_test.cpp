@@ -16,7 +16,6 @@ namespace {
 struct Items {
     explicit Items(const std::vector<std::string>& texts) : eng(log) {
         eng.chr_ver = 0;
-        eng.gui_ver = 1;
         for (const auto& t : texts) {
             eng.line_info = t;
             eng.addrec();

@@ -165,13 +165,11 @@ class MenuTest : public ::testing::Test {
 
     void use_chr() {
         eng.chr_ver = 1;
-        eng.gui_ver = 0;
         fe.gui = false;
         ztc::chr_default_labels(eng);
     }
     void use_gui() {
         eng.chr_ver = 0;
-        eng.gui_ver = 1;
         fe.gui = true;
         eng.ok_button = "  OK  ";
         eng.prev_button = " Prev ";

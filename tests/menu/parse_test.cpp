@@ -76,7 +76,6 @@ TEST_P(KeyTable, StoresTheValueInTheFormOfEachFrontEnd) {
     gfe.gui = true;
     g.front_end = &gfe;
     g.chr_ver = 0;
-    g.gui_ver = 1;
     g.set_menu_name("x");
     ASSERT_FALSE(g.process(nullptr));
     EXPECT_EQ(c.get(g), c.gui) << c.line << " (graphical)";
