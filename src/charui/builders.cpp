@@ -40,7 +40,7 @@ void CharFrontEnd::mnemonic() {
 }
 
 void CharFrontEnd::input_file(const char*) {
-    if (engine_.menu_file == "shared/m_read")
+    if (engine_.menu_name().is_readme())
         engine_.rb_flg = 1;
     else
         engine_.cb_flg = 1;

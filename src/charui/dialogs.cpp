@@ -21,7 +21,7 @@ constexpr std::size_t kHelpLineMax = 78;  // a viewer line of a help text
 
 void CharScreen::helpme() {
     BoundedString<40> name;
-    if (eng_.menu_file == "shared/m_read") {
+    if (eng_.menu_name().is_readme()) {
         // The readme menu shows the text of the entry the user picked.
         int pos = 0, at = 1;
         for (MenuItem* p = eng_.info_beg; p != nullptr && pos == 0; p = p->next, ++at)

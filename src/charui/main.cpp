@@ -90,7 +90,7 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
     eng.update1(seed);
 
     ztc::CharScreen screen(eng);
-    if (eng.menu_file == "shared/m_agre") screen.helpme();
+    if (eng.menu_name().is_license()) screen.helpme();
     screen.response();
 
     leave_curses();

@@ -74,18 +74,18 @@ int Gui::run(int argc, char** argv) {
         Arg args[4];
         Cardinal n = 0;
         XtSetArg(args[n], XmNdialogTitle, static_cast<XmString>(t)), ++n;
-        if (menu_ == "stat") {
+        if (MenuName{menu_}.is_progress()) {
             XtSetArg(args[n], XmNmarginWidth, 0), ++n;
             XtSetArg(args[n], XmNmarginHeight, 0), ++n;
         }
         box_ = XmCreateMessageBox(shell_, const_cast<char*>("_box"), args, n);
     }
-    if (menu_ == "color") colour_test(argc_, argv_);
-    if (eng_.menu_file == "shared/m_asgn") XtVaSetValues(box_, XmNwidth, 550, nullptr);
+    if (MenuName{menu_}.is_colour_test()) colour_test(argc_, argv_);
+    if (eng_.menu_name().is_assignment()) XtVaSetValues(box_, XmNwidth, 550, nullptr);
 
     form_ = XtVaCreateManagedWidget("_form", xmFormWidgetClass, box_, XmNhorizontalSpacing, 10,
                                     XmNverticalSpacing, 10, nullptr);
-    if (menu_ == "stat") progress_screen();
+    if (MenuName{menu_}.is_progress()) progress_screen();
 
     graphic_ = XtVaCreateManagedWidget("graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
                                        XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0,
@@ -130,7 +130,7 @@ int Gui::run(int argc, char** argv) {
     XtRealizeWidget(shell_);
     if (text_work_ != nullptr) XmProcessTraversal(text_work_, XmTRAVERSE_CURRENT);
     write_widget_map();
-    if (eng_.menu_file == "shared/m_agre") show_help();
+    if (eng_.menu_name().is_license()) show_help();
     XtAppMainLoop(app_);
     return 0;
 }

@@ -48,7 +48,7 @@ void Gui::input_file(const char* seed) {
     }
     XtManageChild(list_);
 
-    if (eng_.menu_file == "shared/m_term" || eng_.menu_file == "shared/m_prnt")
+    if (eng_.menu_name().is_terminals() || eng_.menu_name().is_printers())
         on(list_, XmNdefaultActionCallback, [this](XtPointer) { select_action(); });
     on(list_, XmNextendedSelectionCallback, [this](XtPointer call) { highlight(call); });
 
@@ -104,7 +104,7 @@ void Gui::input_file(const char* seed) {
 
     // The first row starts highlighted (the highlight handler runs once),
     // except on the last menu of an installation.
-    if (!(eng_.menu_file == "shared/m_last") && !rows_.empty()) XmListSelectPos(list_, 1, True);
+    if (!eng_.menu_name().is_last() && !rows_.empty()) XmListSelectPos(list_, 1, True);
     update_sensitivity();
 }
 

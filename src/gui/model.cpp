@@ -16,14 +16,14 @@ void gui_default_labels(MenuEngine& eng) {
 }
 
 const char* main_title(std::string_view menu) {
-    if (menu == "stat") return "Installing Files...";
-    if (menu == "read") return "README Review";
+    if (MenuName{menu}.is_progress()) return "Installing Files...";
+    if (MenuName{menu}.is_readme()) return "README Review";
     return "Install Configuration";
 }
 
 const char* help_title(const MenuEngine& eng) {
-    if (eng.menu_file == "shared/m_agre") return "License Information";
-    if (eng.menu_file == "shared/m_read") return "README Information";
+    if (eng.menu_name().is_license()) return "License Information";
+    if (eng.menu_name().is_readme()) return "README Information";
     return "Help Information";
 }
 
@@ -82,7 +82,7 @@ int search_top(const MenuItem* beg, std::string_view typed) {
 }
 
 std::string help_file_name(const MenuEngine& eng) {
-    if (!(eng.menu_file == "shared/m_read")) return eng.help_file.c_str();
+    if (!eng.menu_name().is_readme()) return eng.help_file.c_str();
     int pos = 0, n = 0;
     for (const MenuItem* p = eng.info_beg; p != nullptr; p = p->next) {
         ++n;

@@ -85,15 +85,24 @@ std::FILE* open_regular(const char* path) {
     return fp;
 }
 
+namespace {
+constexpr std::string_view kMenuPrefix = "shared/m_";
+}  // namespace
+
 MenuEngine::MenuEngine(MessageSink& s) : sink(&s) {
     add_cursor(&info_ptr);
 }
 
 void MenuEngine::set_menu_name(std::string_view name) {
-    menu_file = "shared/m_";
+    menu_file = kMenuPrefix;
     menu_file.append(name);
     help_file = "shared/h_";
     help_file.append(name);
+}
+
+MenuName MenuEngine::menu_name() const {
+    const std::string_view file = menu_file.view();
+    return {file.starts_with(kMenuPrefix) ? file.substr(kMenuPrefix.size()) : std::string_view()};
 }
 
 void MenuEngine::clear_labels() {
@@ -609,7 +618,7 @@ int MenuEngine::check_warn() {
 
 void MenuEngine::ck_prs(const MenuItem* item) {
     warn_wrk.clear();
-    if (!(menu_file == "shared/m_prnt") || prschrfile.empty() || prsguifile.empty()) return;
+    if (!menu_name().is_printers() || prschrfile.empty() || prsguifile.empty()) return;
     std::size_t len = (item && item->category) ? std::strlen(item->category->c_str()) : 0;
     if (len < 14)
         warn_wrk = " (C)";

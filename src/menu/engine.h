@@ -137,6 +137,20 @@ inline constexpr char kTogEnd = 2;
 // letter replaces the first blank ("1 . A").
 inline constexpr std::string_view kLetterPrefix = "  . ";
 
+// A menu's name, and the menus that behave unlike the others told by it.
+struct MenuName {
+    std::string_view name;
+
+    bool is_license() const { return name == "agre"; }       // help text shown at once
+    bool is_readme() const { return name == "read"; }        // one entry, help per entry
+    bool is_progress() const { return name == "stat"; }      // graphical progress screen
+    bool is_colour_test() const { return name == "color"; }  // graphical colour test
+    bool is_terminals() const { return name == "term"; }     // terminal list
+    bool is_printers() const { return name == "prnt"; }      // printer list
+    bool is_last() const { return name == "last"; }          // last menu of an installation
+    bool is_assignment() const { return name == "asgn"; }    // printer assignment screen
+};
+
 class MenuEngine {
   public:
     explicit MenuEngine(MessageSink& sink);
@@ -150,6 +164,8 @@ class MenuEngine {
     // menu_file = "shared/m_" + name, help_file = "shared/h_" + name (both
     // cut at 19 bytes, so a menu name has at most 10 characters).
     void set_menu_name(std::string_view name);
+    // The menu's name as menu_file holds it (empty when none was set).
+    MenuName menu_name() const;
     // Every label and the find prompt empty (each front end then sets its
     // own defaults).
     void clear_labels();

@@ -149,6 +149,12 @@ TEST_F(MenuTest, MenuNameIsCutToFitTheFileNames) {
     eng.set_menu_name("abcdefghijklmnop");
     EXPECT_EQ(eng.menu_file, "shared/m_abcdefghij");
     EXPECT_EQ(eng.help_file, "shared/h_abcdefghij");
+    // The special menus are told by the name as it fits.
+    EXPECT_EQ(eng.menu_name().name, "abcdefghij");
+    eng.set_menu_name("read");
+    EXPECT_TRUE(eng.menu_name().is_readme());
+    MenuEngine unnamed(log);
+    EXPECT_EQ(unnamed.menu_name().name, "");
 }
 
 TEST_F(MenuTest, CommentsGoToTheCommentList) {
