@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/geometry.h"
 #include "gui/picture.h"
 #include "gui/picture_x.h"
 #include "gui/xutil.h"
@@ -61,7 +62,8 @@ int Gui::run(int argc, char** argv) {
     // The toolkit takes its own options (a display, for instance) out of
     // the arguments; what is left is the menu name and the seed.
     shell_ = XtVaOpenApplication(&app_, "Zt70", nullptr, 0, &argc, argv, nullptr,
-                                 applicationShellWidgetClass, XmNx, 25, XmNy, 25, nullptr);
+                                 applicationShellWidgetClass, XmNx, geo::kWindowX, XmNy,
+                                 geo::kWindowY, nullptr);
     argc_ = argc;
     argv_ = argv;
     map_shell(shell_);
@@ -81,10 +83,12 @@ int Gui::run(int argc, char** argv) {
         box_ = XmCreateMessageBox(shell_, const_cast<char*>("_box"), args, n);
     }
     if (MenuName{menu_}.is_colour_test()) colour_test(argc_, argv_);
-    if (eng_.menu_name().is_assignment()) XtVaSetValues(box_, XmNwidth, 550, nullptr);
+    if (eng_.menu_name().is_assignment())
+        XtVaSetValues(box_, XmNwidth, geo::kAssignWindowWidth, nullptr);
 
-    form_ = XtVaCreateManagedWidget("_form", xmFormWidgetClass, box_, XmNhorizontalSpacing, 10,
-                                    XmNverticalSpacing, 10, nullptr);
+    form_ =
+        XtVaCreateManagedWidget("_form", xmFormWidgetClass, box_, XmNhorizontalSpacing,
+                                geo::kFormSpacing, XmNverticalSpacing, geo::kFormSpacing, nullptr);
     if (MenuName{menu_}.is_progress()) progress_screen();
 
     graphic_ = XtVaCreateManagedWidget("graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
@@ -187,9 +191,9 @@ void Gui::show_picture(Widget label, Pixmap pm) {
 
 Widget Gui::column() {
     if (column_ == nullptr)
-        column_ = XtVaCreateManagedWidget("rowcol", xmRowColumnWidgetClass, form_, XmNtopAttachment,
-                                          XmATTACH_FORM, XmNtopOffset, 1, XmNleftAttachment,
-                                          XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
+        column_ = XtVaCreateManagedWidget(
+            "rowcol", xmRowColumnWidgetClass, form_, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset,
+            geo::kColumnTop, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
     return column_;
 }
 
@@ -267,9 +271,9 @@ void Gui::in_put(const char* seed) {
     set_label(label, eng_.line_info.view());
     // The answer holds 99 characters: the field takes no more, so what is
     // shown is what is written.
-    text_work_ =
-        XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns, 30,
-                                XmNmaxLength, static_cast<int>(eng_.infostr.max_length), nullptr);
+    text_work_ = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns,
+                                         geo::kInputColumns, XmNmaxLength,
+                                         static_cast<int>(eng_.infostr.max_length), nullptr);
     if (seed != nullptr) {
         eng_.infostr = std::string_view(seed);
         XmTextFieldSetString(text_work_, const_cast<char*>(eng_.infostr.c_str()));
@@ -329,19 +333,21 @@ void Gui::progress_screen() {
     on(box_, XmNcancelCallback, [this](XtPointer) { on_cancel(); });
     XtManageChild(box_);
 
-    graphic_ = XtVaCreateManagedWidget(
-        "graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP, XmNwidth, 610, XmNheight, 336,
-        XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_CENTER, XmNtopAttachment, XmATTACH_FORM,
-        XmNtopOffset, 0, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, nullptr);
+    graphic_ = XtVaCreateManagedWidget("graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
+                                       XmNwidth, geo::kPictureWidth, XmNheight, geo::kPictureHeight,
+                                       XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_CENTER,
+                                       XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0,
+                                       XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, nullptr);
     if (!pictures_.empty()) {
         shown_ = load_picture(graphic_, pictures_[0], &shown_cells_);
         show_picture(graphic_, shown_);
         set_map_fact("picture", pictures_[0]);
     }
     percent_ = XtVaCreateManagedWidget(
-        "percent", xmDrawingAreaWidgetClass, form_, XmNwidth, 600, XmNheight, 30, XmNborderWidth, 1,
-        XmNmarginWidth, 5, XmNmarginHeight, 5, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        graphic_, XmNleftAttachment, XmATTACH_FORM, nullptr);
+        "percent", xmDrawingAreaWidgetClass, form_, XmNwidth, geo::kBarWidth, XmNheight,
+        geo::kBarHeight, XmNborderWidth, geo::kBarBorder, XmNmarginWidth, geo::kBarMargin,
+        XmNmarginHeight, geo::kBarMargin, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, graphic_,
+        XmNleftAttachment, XmATTACH_FORM, nullptr);
     // The bar is drawn again whenever the window is uncovered.
     on(percent_, XmNexposeCallback, [this](XtPointer) { draw_percent(); });
     XtRealizeWidget(shell_);
@@ -396,7 +402,8 @@ void Gui::draw_percent() {
     v.foreground = fg;
     GC gc = XCreateGC(dpy, win, GCForeground, &v);
     XClearWindow(dpy, win);
-    XFillRectangle(dpy, win, gc, 0, 0, static_cast<unsigned>(6 * percent_now_), 30);
+    XFillRectangle(dpy, win, gc, 0, 0, static_cast<unsigned>(geo::kBarStep * percent_now_),
+                   geo::kBarHeight);
     // The text is drawn so that it reads on both parts: in the foreground
     // colour beside the bar and in the background colour over it.  (An
     // and-reverse of the foreground would vanish into the bar wherever the
@@ -404,7 +411,8 @@ void Gui::draw_percent() {
     const std::string text = percent_text(percent_now_);
     XSetForeground(dpy, gc, fg ^ bg);
     XSetFunction(dpy, gc, GXxor);
-    XDrawString(dpy, win, gc, 260, 20, text.c_str(), 13);
+    XDrawString(dpy, win, gc, geo::kBarTextX, geo::kBarTextBaseline, text.c_str(),
+                static_cast<int>(text.size()));
     XFreeGC(dpy, gc);
     XFlush(dpy);
 }

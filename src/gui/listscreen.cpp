@@ -9,6 +9,7 @@
 #include <Xm/TextF.h>
 
 #include "gui/app.h"
+#include "gui/geometry.h"
 #include "gui/xutil.h"
 
 namespace ztg {
@@ -33,8 +34,8 @@ void Gui::input_file(const char* seed) {
 
     Arg args[6];
     Cardinal n = 0;
-    XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;
-    XtSetArg(args[n], XmNwidth, 600), ++n;
+    XtSetArg(args[n], XmNvisibleItemCount, geo::kListRows), ++n;
+    XtSetArg(args[n], XmNwidth, geo::kListWidth), ++n;
     XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
     XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
     list_ = scrolled_list(column(), args, n);
@@ -72,10 +73,11 @@ void Gui::input_file(const char* seed) {
     Widget left = nullptr;
     for (auto& b : buttons) {
         if (!b.shown || b.label.empty()) continue;
-        *b.w = XtVaCreateManagedWidget(
-            b.name, xmPushButtonWidgetClass, form_, XmNwidth, 80, XmNheight, 28, XmNrecomputeSize,
-            False, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, column_, XmNleftAttachment,
-            XmATTACH_WIDGET, XmNleftWidget, left ? left : graphic_, nullptr);
+        *b.w = XtVaCreateManagedWidget(b.name, xmPushButtonWidgetClass, form_, XmNwidth,
+                                       geo::kButtonWidth, XmNheight, geo::kButtonHeight,
+                                       XmNrecomputeSize, False, XmNtopAttachment, XmATTACH_WIDGET,
+                                       XmNtopWidget, column_, XmNleftAttachment, XmATTACH_WIDGET,
+                                       XmNleftWidget, left ? left : graphic_, nullptr);
         set_label(*b.w, b.label.view());
         on(*b.w, XmNactivateCallback, [act = b.act](XtPointer) { act(); });
         left = *b.w;
@@ -89,7 +91,7 @@ void Gui::input_file(const char* seed) {
         Widget label = XtVaCreateManagedWidget("search_line", xmLabelWidgetClass, row, nullptr);
         set_label(label, eng_.search_line.view());
         Widget field = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns,
-                                               25, nullptr);
+                                               geo::kSearchColumns, nullptr);
         on(field, XmNvalueChangedCallback, [this, field](XtPointer) {
             char* v = XmTextFieldGetString(field);
             std::string typed = v ? v : "";
