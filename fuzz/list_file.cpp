@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "charui/builders.h"
 #include "menu/engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -35,10 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MessageLog log;
     MenuEngine eng(log);
-    CharFrontEnd fe(eng);
+    ztc::CharFrontEnd fe(eng);
     eng.front_end = &fe;
     eng.chr_ver = chr ? 1 : 0;
-    eng.gui_ver = chr ? 0 : 1;
     eng.prsflag = kind == 1;
     eng.trsflag = kind == 2;
     eng.line_info = "l_fuzz";

@@ -10,14 +10,15 @@
 #include <filesystem>
 #include <string>
 
+#include "charui/builders.h"
 #include "menu/engine.h"
 
 namespace {
 
 // Stands in for the graphical front end: plain items, no letters.
-class PlainFrontEnd : public CharFrontEnd {
+class PlainFrontEnd : public ztc::CharFrontEnd {
   public:
-    using CharFrontEnd::CharFrontEnd;
+    using ztc::CharFrontEnd::CharFrontEnd;
     void multi_select() override { engine_.addrec(); }
     void single_select() override { engine_.addrec(); }
     void mnemonic() override {}
@@ -34,18 +35,16 @@ void run(const uint8_t* data, size_t size, bool gui) {
     put("shared/m_f", std::string(reinterpret_cast<const char*>(data), size));
     MessageLog log;
     MenuEngine eng(log);
-    CharFrontEnd chr(eng);
+    ztc::CharFrontEnd chr(eng);
     PlainFrontEnd plain(eng);
     eng.front_end = gui ? static_cast<FrontEnd*>(&plain) : &chr;
     eng.chr_ver = gui ? 0 : 1;
-    eng.gui_ver = gui ? 1 : 0;
-    if (!gui) eng.chr_default_labels();
+    if (!gui) ztc::chr_default_labels(eng);
     eng.set_menu_name(gui ? "prnt" : "f");
     if (gui) std::rename("shared/m_f", "shared/m_prnt");
-    char a0[] = "ztinst", a1[] = "f", a2[] = "10110";
-    char* argv[] = {a0, a1, a2, nullptr};
-    if (eng.process(3, argv)) return;
-    eng.update1(3, argv);
+    const char* seed = "10110";
+    if (eng.process(seed)) return;
+    eng.update1(seed);
     eng.infostr = eng.newtrms.view();
     eng.check_err();
     eng.check_warn();

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "archive/pak.h"
-#include "decompress/toolinfo.h"
+#include "runtime/toolinfo.h"
 
 namespace {
 

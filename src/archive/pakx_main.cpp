@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "archive/pak.h"
-#include "decompress/toolinfo.h"
+#include "runtime/toolinfo.h"
 
 namespace {
 

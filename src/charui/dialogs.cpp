@@ -3,11 +3,11 @@
 #include <curses.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "charui/cells.h"
 #include "charui/paging.h"
 #include "charui/screen.h"
+#include "runtime/owned.h"
 
 namespace ztc {
 
@@ -15,17 +15,13 @@ namespace {
 
 constexpr std::size_t kHelpLineMax = 78;  // a viewer line of a help text
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 // --- viewers -----------------------------------------------------------------
 
 void CharScreen::helpme() {
     BoundedString<40> name;
-    if (eng_.menu_file == "shared/m_read") {
+    if (eng_.menu_name().is_readme()) {
         // The readme menu shows the text of the entry the user picked.
         int pos = 0, at = 1;
         for (MenuItem* p = eng_.info_beg; p != nullptr && pos == 0; p = p->next, ++at)
@@ -37,27 +33,24 @@ void CharScreen::helpme() {
     } else {
         name = eng_.help_file.view();
     }
-    std::unique_ptr<std::FILE, FileCloser> f(open_regular(name.c_str()));
+    OwnedStream f(open_regular(name.c_str()));
     if (!f) return;
 
     // One viewer line per line of the file, its newline shown as a space,
     // cut at the viewer line's capacity.  Bytes after the last newline are
     // not shown.
-    save_info = eng_.line_info.view();
     help_beg = help_end = nullptr;
     std::string line;
     for (int c; (c = std::getc(f.get())) != EOF;) {
         if (c == '\n') {
             line += ' ';
             if (line.size() > kHelpLineMax) line.resize(kHelpLineMax);
-            eng_.line_info = line;
-            eng_.front_end->add_rec1(help_beg, help_end);
+            eng_.append_line(help_beg, help_end, line);
             line.clear();
         } else if (line.size() < kHelpLineMax) {
             line += static_cast<char>(c);
         }
     }
-    eng_.line_info = save_info.view();
     linewrk = 0;
     help_loop();
 }
@@ -76,7 +69,7 @@ int CharScreen::help_loop() {
         }
         if (is_enter(k) || k == 'O' || k == 'o') return 0;
         if (k == 'C' || k == 'c') return 1;
-        int moved = page_key(k, &help_beg, &help_ptr, &help_scr, &help_cur, LINES - top_marg - 3);
+        int moved = page_key(k, help_beg, &help_ptr, &help_scr, LINES - top_marg - 3);
         if (moved != 1) beep_now();
     }
 }
@@ -99,16 +92,13 @@ void CharScreen::disp_help(MenuItem* first, MenuItem* cur) {
 }
 
 void CharScreen::dolist() {
-    save_info = eng_.line_info.view();
     help_beg = help_end = nullptr;
     for (MenuItem* p = eng_.info_beg; p != nullptr; p = p->next) {
         if (!p->selected) continue;
         std::string t = p->text;
         if (!t.empty() && t[0] == '|') t[0] = '-';
-        eng_.line_info = t;
-        eng_.front_end->add_rec1(help_beg, help_end);
+        eng_.append_line(help_beg, help_end, t);
     }
-    eng_.line_info = save_info.view();
     if (help_beg == nullptr) return;
     linewrk = 2;
     help_loop();

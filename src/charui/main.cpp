@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "charui/builders.h"
 #include "charui/cells.h"
 #include "charui/screen.h"
 #include "charui/signals.h"
@@ -77,19 +78,19 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
     ztc::init_cells();
     refresh();
 
-    eng.gui_ver = 0;
     eng.chr_ver = 1;
-    eng.chr_default_labels();
+    ztc::chr_default_labels(eng);
 
-    if (auto stop = eng.process(argc, argv)) {
+    const char* seed = menu_seed(argc, argv);
+    if (auto stop = eng.process(seed)) {
         leave_curses();
         if (stop->pause_seconds) sleep(stop->pause_seconds);
         return stop->status;
     }
-    eng.update1(argc, argv);
+    eng.update1(seed);
 
     ztc::CharScreen screen(eng);
-    if (eng.menu_file == "shared/m_agre") screen.helpme();
+    if (eng.menu_name().is_license()) screen.helpme();
     screen.response();
 
     leave_curses();
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
 
     MenuEngine eng(sink);
-    CharFrontEnd front_end(eng);
+    ztc::CharFrontEnd front_end(eng);
     eng.front_end = &front_end;
     eng.set_menu_name(argv[1]);
     try {

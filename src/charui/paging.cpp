@@ -37,85 +37,81 @@ MenuItem* before(MenuItem* beg, const MenuItem* item) {
     return nullptr;
 }
 
-bool down_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+bool down_one(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows) {
     if (rows <= 0 || *cur == nullptr || (*cur)->next == nullptr) return false;
     *cur = (*cur)->next;
-    *work = *scr;
     int d = distance(*scr, *cur);
     if (d > rows - 1)
         *scr = (*scr)->next;  // scroll by one item
     else if (d < 0)
-        keep_visible(*beg, *cur, scr, rows);
+        keep_visible(beg, *cur, scr, rows);
     return true;
 }
 
-bool up_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
-    if (rows <= 0 || *cur == nullptr || *cur == *beg) return false;
-    *work = before(*beg, *cur);
-    if (*work == nullptr) return false;
+bool up_one(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows) {
+    if (rows <= 0 || *cur == nullptr || *cur == beg) return false;
+    MenuItem* above = before(beg, *cur);
+    if (above == nullptr) return false;
     // The item just above the first one shown becomes the first one shown.
-    if ((*work)->next == *scr) *scr = *work;
-    *cur = *work;
+    if (above->next == *scr) *scr = above;
+    *cur = above;
     return true;
 }
 
-bool down_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+bool down_page(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows) {
     if (rows <= 0 || *cur == nullptr || (*cur)->next == nullptr) return false;
-    *work = *scr ? *scr : *beg;
-    for (int i = 0; i < 2 * rows - 1 && (*work)->next != nullptr; ++i) *work = (*work)->next;
-    *cur = *work;
-    *scr = back(*beg, *cur, rows - 1);
+    MenuItem* p = *scr ? *scr : beg;
+    for (int i = 0; i < 2 * rows - 1 && p->next != nullptr; ++i) p = p->next;
+    *cur = p;
+    *scr = back(beg, *cur, rows - 1);
     return true;
 }
 
-bool up_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
-    if (rows <= 0 || *cur == nullptr || *cur == *beg) return false;
-    *work = back(*beg, *scr ? *scr : *beg, rows);
-    *scr = *work;
-    *cur = *work;
+bool up_page(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows) {
+    if (rows <= 0 || *cur == nullptr || *cur == beg) return false;
+    *scr = *cur = back(beg, *scr ? *scr : beg, rows);
     return true;
 }
 
-bool to_first(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
-    if (rows <= 0 || *cur == nullptr || *cur == *beg) return false;
-    *work = *beg;
-    *cur = *scr = *beg;
+bool to_first(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows) {
+    if (rows <= 0 || *cur == nullptr || *cur == beg) return false;
+    *cur = *scr = beg;
     return true;
 }
 
-bool to_last(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+bool to_last(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows) {
     if (rows <= 0 || *cur == nullptr || (*cur)->next == nullptr) return false;
-    *work = *cur;
-    while ((*work)->next != nullptr) *work = (*work)->next;
-    *cur = *work;
-    *scr = back(*beg, *cur, rows - 1);
+    MenuItem* p = *cur;
+    while (p->next != nullptr) p = p->next;
+    *cur = p;
+    *scr = back(beg, *cur, rows - 1);
     return true;
 }
 
-int page_key(int k, MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows) {
+int page_key(int k, MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows) {
     switch (k) {
         case kCtrlF:
         case 'D':
         case 'J':
         case KEY_NPAGE:
-            return down_page(beg, cur, scr, work, rows);
+            return down_page(beg, cur, scr, rows);
         case 'd':
         case 'j':
         case KEY_DOWN:
-            return down_one(beg, cur, scr, work, rows);
+            return down_one(beg, cur, scr, rows);
         case kCtrlB:
         case 'K':
         case 'U':
         case KEY_PPAGE:
-            return up_page(beg, cur, scr, work, rows);
+            return up_page(beg, cur, scr, rows);
         case 'k':
         case 'u':
         case KEY_UP:
-            return up_one(beg, cur, scr, work, rows);
+            return up_one(beg, cur, scr, rows);
         case KEY_HOME:
-            return to_first(beg, cur, scr, work, rows);
+            return to_first(beg, cur, scr, rows);
         case KEY_END:
-            return to_last(beg, cur, scr, work, rows);
+            return to_last(beg, cur, scr, rows);
         default:
             return -1;
     }

@@ -2,9 +2,9 @@
 // the menu's cursor list and the help and list viewers share these.
 //
 // Each operation takes, in this order, the head of the list, the current
-// item, the first item on the screen and a work pointer.  It returns false
-// when it could not move (at either end, or with no room on the screen); the
-// caller beeps then.
+// item and the first item on the screen, and moves the last two.  It
+// returns false when it could not move (at either end, or with no room on
+// the screen); the caller beeps then.
 #pragma once
 
 #include <string_view>
@@ -13,14 +13,14 @@
 
 namespace ztc {
 
-bool up_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
-bool down_one(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
-bool up_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
-bool down_page(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
+bool up_one(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows);
+bool down_one(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows);
+bool up_page(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows);
+bool down_page(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows);
 // The first item current and on the first row; the last item current and on
 // the last row (or the first items of a short list shown).
-bool to_first(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
-bool to_last(MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
+bool to_first(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows);
+bool to_last(MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows);
 
 // Control keys of the lists and viewers.
 inline constexpr int kCtrlB = 2;
@@ -31,7 +31,7 @@ inline constexpr int kCtrlF = 6;
 // k, u and Up one up; Home and End to the first and the last item.  Returns
 // -1 when `k` is none of them, else 1 when the list moved and 0 when it
 // could not (the caller beeps then).
-int page_key(int k, MenuItem** beg, MenuItem** cur, MenuItem** scr, MenuItem** work, int rows);
+int page_key(int k, MenuItem* beg, MenuItem** cur, MenuItem** scr, int rows);
 
 // Bring the current item back onto a screen of `rows` items (after the
 // screen changed size).

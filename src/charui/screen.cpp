@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "charui/builders.h"
 #include "charui/cells.h"
 #include "charui/paging.h"
 #include "charui/signals.h"
@@ -101,6 +102,11 @@ CharScreen::CharScreen(MenuEngine& eng) : eng_(eng), kind_(choose_kind()) {
     // Arrow and paging keys arrive as single key codes.
     keypad(stdscr, TRUE);
     bind_common_keys();
+    eng_.add_cursor(&info_scr);
+}
+
+CharScreen::~CharScreen() {
+    eng_.remove_cursor(&info_scr);
 }
 
 CharScreen::Kind CharScreen::choose_kind() const {
@@ -379,7 +385,7 @@ bool CharScreen::letter_key(int k) {
 }
 
 bool CharScreen::cursor_key(int k) {
-    int paged = page_key(k, &eng_.info_beg, &eng_.info_ptr, &info_scr, &info_cur, item_rows());
+    int paged = page_key(k, eng_.info_beg, &eng_.info_ptr, &info_scr, item_rows());
     if (paged >= 0) return paged == 1;
     MenuItem* cur = eng_.info_ptr;
     // The printer screen (a list with an assign label) has keys of its own

@@ -30,6 +30,9 @@ int read_key(const std::function<void()>& redraw);
 class CharScreen {
   public:
     explicit CharScreen(MenuEngine& eng);
+    ~CharScreen();
+    CharScreen(const CharScreen&) = delete;
+    CharScreen& operator=(const CharScreen&) = delete;
 
     // Runs the key loop until the menu is answered; leaves eng.retcd at 0
     // (OK), 1 (cancel confirmed) or 2 (Prev).
@@ -52,9 +55,8 @@ class CharScreen {
     enum class Kind { Input, Letters, Info, Cursor };
     Kind kind() const { return kind_; }
 
-    // Screen state.
-    MenuItem* info_scr = nullptr;
-    MenuItem* info_cur = nullptr;
+    // Screen state.  The current item is the engine's info_ptr.
+    MenuItem* info_scr = nullptr;  // first item shown (kept valid by the engine)
     int linecnt = 0;
     int top_marg = 0;
     int bot_marg = 7;
@@ -69,9 +71,7 @@ class CharScreen {
     MenuItem* help_end = nullptr;
     MenuItem* help_ptr = nullptr;
     MenuItem* help_scr = nullptr;
-    MenuItem* help_cur = nullptr;
     int linewrk = 0;
-    BoundedString<80> save_info;
 
   private:
     Kind choose_kind() const;

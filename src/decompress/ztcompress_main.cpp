@@ -9,7 +9,7 @@
 
 #include "decompress/filepair.h"
 #include "decompress/lzss.h"
-#include "decompress/toolinfo.h"
+#include "runtime/toolinfo.h"
 #include "text/wstr.h"
 
 namespace {

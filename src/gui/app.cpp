@@ -4,6 +4,7 @@
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/geometry.h"
 #include "gui/picture.h"
 #include "gui/picture_x.h"
 #include "gui/xutil.h"
@@ -34,6 +36,11 @@ void StdSink::err(std::string_view text) {
 
 Gui::Gui() : eng_(sink_) {
     eng_.front_end = this;
+    // The rows follow the item list; the widget follows the rows.
+    eng_.add_watcher(&rows_);
+    rows_.on_removed = [this](int pos) {
+        if (list_ != nullptr) XmListDeletePos(list_, pos);
+    };
 }
 
 void Gui::finish(int status) {
@@ -50,13 +57,13 @@ int Gui::run(int argc, char** argv) {
     }
     menu_ = argv[1];
     eng_.set_menu_name(menu_);
-    eng_.gui_ver = 1;
     eng_.chr_ver = 0;
 
     // The toolkit takes its own options (a display, for instance) out of
     // the arguments; what is left is the menu name and the seed.
     shell_ = XtVaOpenApplication(&app_, "Zt70", nullptr, 0, &argc, argv, nullptr,
-                                 applicationShellWidgetClass, XmNx, 25, XmNy, 25, nullptr);
+                                 applicationShellWidgetClass, XmNx, geo::kWindowX, XmNy,
+                                 geo::kWindowY, nullptr);
     argc_ = argc;
     argv_ = argv;
     map_shell(shell_);
@@ -69,18 +76,20 @@ int Gui::run(int argc, char** argv) {
         Arg args[4];
         Cardinal n = 0;
         XtSetArg(args[n], XmNdialogTitle, static_cast<XmString>(t)), ++n;
-        if (menu_ == "stat") {
+        if (MenuName{menu_}.is_progress()) {
             XtSetArg(args[n], XmNmarginWidth, 0), ++n;
             XtSetArg(args[n], XmNmarginHeight, 0), ++n;
         }
         box_ = XmCreateMessageBox(shell_, const_cast<char*>("_box"), args, n);
     }
-    if (menu_ == "color") colour_test(argc_, argv_);
-    if (eng_.menu_file == "shared/m_asgn") XtVaSetValues(box_, XmNwidth, 550, nullptr);
+    if (MenuName{menu_}.is_colour_test()) colour_test(argc_, argv_);
+    if (eng_.menu_name().is_assignment())
+        XtVaSetValues(box_, XmNwidth, geo::kAssignWindowWidth, nullptr);
 
-    form_ = XtVaCreateManagedWidget("_form", xmFormWidgetClass, box_, XmNhorizontalSpacing, 10,
-                                    XmNverticalSpacing, 10, nullptr);
-    if (menu_ == "stat") progress_screen();
+    form_ =
+        XtVaCreateManagedWidget("_form", xmFormWidgetClass, box_, XmNhorizontalSpacing,
+                                geo::kFormSpacing, XmNverticalSpacing, geo::kFormSpacing, nullptr);
+    if (MenuName{menu_}.is_progress()) progress_screen();
 
     graphic_ = XtVaCreateManagedWidget("graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
                                        XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0,
@@ -92,7 +101,8 @@ int Gui::run(int argc, char** argv) {
     on(box_, XmNhelpCallback, [this](XtPointer) { show_help(); });
 
     gui_default_labels(eng_);
-    if (auto stop = eng_.process(argc_, argv_)) {
+    const char* seed = menu_seed(argc_, argv_);
+    if (auto stop = eng_.process(seed)) {
         if (stop->pause_seconds) sleep(stop->pause_seconds);
         finish(stop->status);
     }
@@ -118,13 +128,13 @@ int Gui::run(int argc, char** argv) {
         on(prev, XmNactivateCallback, [this](XtPointer) { write_and_exit(52); });
     }
 
-    eng_.update1(argc_, argv_);
+    eng_.update1(seed);
 
     XtManageChild(box_);
     XtRealizeWidget(shell_);
     if (text_work_ != nullptr) XmProcessTraversal(text_work_, XmTRAVERSE_CURRENT);
     write_widget_map();
-    if (eng_.menu_file == "shared/m_agre") show_help();
+    if (eng_.menu_name().is_license()) show_help();
     XtAppMainLoop(app_);
     return 0;
 }
@@ -181,9 +191,9 @@ void Gui::show_picture(Widget label, Pixmap pm) {
 
 Widget Gui::column() {
     if (column_ == nullptr)
-        column_ = XtVaCreateManagedWidget("rowcol", xmRowColumnWidgetClass, form_, XmNtopAttachment,
-                                          XmATTACH_FORM, XmNtopOffset, 1, XmNleftAttachment,
-                                          XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
+        column_ = XtVaCreateManagedWidget(
+            "rowcol", xmRowColumnWidgetClass, form_, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset,
+            geo::kColumnTop, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
     return column_;
 }
 
@@ -251,7 +261,7 @@ void Gui::single_select() {
     add_toggle(single_col_, true);
 }
 
-void Gui::in_put(int argc, char** argv) {
+void Gui::in_put(const char* seed) {
     eng_.ip_flg = 1;
     flush_comment();
     Widget row = XtVaCreateManagedWidget("rowcol1", xmRowColumnWidgetClass, column(),
@@ -261,11 +271,11 @@ void Gui::in_put(int argc, char** argv) {
     set_label(label, eng_.line_info.view());
     // The answer holds 99 characters: the field takes no more, so what is
     // shown is what is written.
-    text_work_ =
-        XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns, 30,
-                                XmNmaxLength, static_cast<int>(eng_.infostr.max_length), nullptr);
-    if (argc > 2 && argv[2] != nullptr) {
-        eng_.infostr = std::string_view(argv[2]);
+    text_work_ = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns,
+                                         geo::kInputColumns, XmNmaxLength,
+                                         static_cast<int>(eng_.infostr.max_length), nullptr);
+    if (seed != nullptr) {
+        eng_.infostr = std::string_view(seed);
         XmTextFieldSetString(text_work_, const_cast<char*>(eng_.infostr.c_str()));
     }
     on(text_work_, XmNvalueChangedCallback, [this](XtPointer) {
@@ -323,19 +333,21 @@ void Gui::progress_screen() {
     on(box_, XmNcancelCallback, [this](XtPointer) { on_cancel(); });
     XtManageChild(box_);
 
-    graphic_ = XtVaCreateManagedWidget(
-        "graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP, XmNwidth, 610, XmNheight, 336,
-        XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_CENTER, XmNtopAttachment, XmATTACH_FORM,
-        XmNtopOffset, 0, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, nullptr);
+    graphic_ = XtVaCreateManagedWidget("graphic", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
+                                       XmNwidth, geo::kPictureWidth, XmNheight, geo::kPictureHeight,
+                                       XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_CENTER,
+                                       XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 0,
+                                       XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 0, nullptr);
     if (!pictures_.empty()) {
         shown_ = load_picture(graphic_, pictures_[0], &shown_cells_);
         show_picture(graphic_, shown_);
         set_map_fact("picture", pictures_[0]);
     }
     percent_ = XtVaCreateManagedWidget(
-        "percent", xmDrawingAreaWidgetClass, form_, XmNwidth, 600, XmNheight, 30, XmNborderWidth, 1,
-        XmNmarginWidth, 5, XmNmarginHeight, 5, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        graphic_, XmNleftAttachment, XmATTACH_FORM, nullptr);
+        "percent", xmDrawingAreaWidgetClass, form_, XmNwidth, geo::kBarWidth, XmNheight,
+        geo::kBarHeight, XmNborderWidth, geo::kBarBorder, XmNmarginWidth, geo::kBarMargin,
+        XmNmarginHeight, geo::kBarMargin, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, graphic_,
+        XmNleftAttachment, XmATTACH_FORM, nullptr);
     // The bar is drawn again whenever the window is uncovered.
     on(percent_, XmNexposeCallback, [this](XtPointer) { draw_percent(); });
     XtRealizeWidget(shell_);
@@ -390,7 +402,8 @@ void Gui::draw_percent() {
     v.foreground = fg;
     GC gc = XCreateGC(dpy, win, GCForeground, &v);
     XClearWindow(dpy, win);
-    XFillRectangle(dpy, win, gc, 0, 0, static_cast<unsigned>(6 * percent_now_), 30);
+    XFillRectangle(dpy, win, gc, 0, 0, static_cast<unsigned>(geo::kBarStep * percent_now_),
+                   geo::kBarHeight);
     // The text is drawn so that it reads on both parts: in the foreground
     // colour beside the bar and in the background colour over it.  (An
     // and-reverse of the foreground would vanish into the bar wherever the
@@ -398,7 +411,8 @@ void Gui::draw_percent() {
     const std::string text = percent_text(percent_now_);
     XSetForeground(dpy, gc, fg ^ bg);
     XSetFunction(dpy, gc, GXxor);
-    XDrawString(dpy, win, gc, 260, 20, text.c_str(), 13);
+    XDrawString(dpy, win, gc, geo::kBarTextX, geo::kBarTextBaseline, text.c_str(),
+                static_cast<int>(text.size()));
     XFreeGC(dpy, gc);
     XFlush(dpy);
 }

@@ -36,10 +36,9 @@ class Gui : public FrontEnd {
     void com_ment() override;
     void multi_select() override;
     void single_select() override;
-    void in_put(int argc, char** argv) override;
+    void in_put(const char* seed) override;
     void mnemonic() override {}
-    void add_rec1(MenuItem*& head, MenuItem*& tail) override { eng_.chr_add_rec1(head, tail); }
-    void input_file(int argc, char** argv) override;
+    void input_file(const char* seed) override;
 
   private:
     // --- start-up and main window (app.cpp) -------------------------------
@@ -110,8 +109,7 @@ class Gui : public FrontEnd {
     Widget list_ = nullptr;
     Widget select_btn_ = nullptr, list_btn_ = nullptr, all_btn_ = nullptr, none_btn_ = nullptr,
            info_btn_ = nullptr;
-    std::vector<std::string> rows_;
-    std::vector<MenuItem*> row_items_;
+    ListRows rows_;
     bool highlight_ran_ = false;
 
     // progress screen

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "gui/app.h"
+#include "gui/geometry.h"
 #include "gui/xutil.h"
 
 namespace ztg {
@@ -175,20 +176,21 @@ void Gui::show_help() {
 
     Widget box = dialog(
         {XmDIALOG_MESSAGE, "Help", help_title(eng_), "", nullptr, "  OK  ", nullptr, nullptr});
-    Widget sw = XtVaCreateManagedWidget("text_s", xmScrolledWindowWidgetClass, box, XmNwidth, 400,
-                                        XmNheight, 200, XmNscrollingPolicy, XmAUTOMATIC,
-                                        XmNscrollBarDisplayPolicy, XmAS_NEEDED, nullptr);
+    Widget sw =
+        XtVaCreateManagedWidget("text_s", xmScrolledWindowWidgetClass, box, XmNwidth,
+                                geo::kHelpWidth, XmNheight, geo::kHelpHeight, XmNscrollingPolicy,
+                                XmAUTOMATIC, XmNscrollBarDisplayPolicy, XmAS_NEEDED, nullptr);
     // The text is as large as what it holds; the window scrolls it.
     short rows = 0, cols = 0, col = 0;
     for (char c : text) {
         if (c == '\n') {
-            if (rows < 32000) ++rows;
+            if (rows < geo::kHelpTextMax) ++rows;
             col = 0;
-        } else if (col < 32000 && ++col > cols) {
+        } else if (col < geo::kHelpTextMax && ++col > cols) {
             cols = col;
         }
     }
-    if (col > 0 && rows < 32000) ++rows;
+    if (col > 0 && rows < geo::kHelpTextMax) ++rows;
     Widget tw = XtVaCreateManagedWidget(
         "text_w", xmTextWidgetClass, sw, XmNeditMode, XmMULTI_LINE_EDIT, XmNeditable, False,
         XmNcursorPositionVisible, False, XmNshadowThickness, 0, XmNrows, rows ? rows : 1,
@@ -208,8 +210,8 @@ void Gui::show_selected() {
         {XmDIALOG_MESSAGE, "Help", "Selected Entries", "", nullptr, ok.c_str(), nullptr, nullptr});
     Arg args[3];
     Cardinal n = 0;
-    XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;
-    XtSetArg(args[n], XmNwidth, 400), ++n;
+    XtSetArg(args[n], XmNvisibleItemCount, geo::kSelectedRows), ++n;
+    XtSetArg(args[n], XmNwidth, geo::kSelectedWidth), ++n;
     XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC), ++n;
     Widget list = scrolled_list(box, args, n);
     for (const auto& t : texts) {
@@ -224,7 +226,7 @@ void Gui::show_selected() {
 void Gui::show_info() {
     const std::vector<int> rows = highlighted();
     if (rows.empty()) return;
-    const MenuItem* item = row_items_[static_cast<std::size_t>(rows[0] - 1)];
+    const MenuItem* item = rows_.items[static_cast<std::size_t>(rows[0] - 1)];
     std::string ok = ok_label();
     show_dialog(dialog({XmDIALOG_INFORMATION, "Info", "Terminal Information", terminal_info(*item),
                         nullptr, ok.c_str(), nullptr, nullptr}));

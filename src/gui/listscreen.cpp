@@ -9,11 +9,12 @@
 #include <Xm/TextF.h>
 
 #include "gui/app.h"
+#include "gui/geometry.h"
 #include "gui/xutil.h"
 
 namespace ztg {
 
-void Gui::input_file(int argc, char** argv) {
+void Gui::input_file(const char* seed) {
     eng_.cb_flg = 1;
     flush_comment();
     // (The printer assignment screen and its printer data come with the
@@ -23,33 +24,32 @@ void Gui::input_file(int argc, char** argv) {
     // Rows: each item takes the next initial toggle; a '1' or an item the
     // seed already selected is marked and selected, counted once.
     for (MenuItem* p = eng_.info_beg; p != nullptr; p = p->next) {
-        eng_.chk_tog(argc, argv);
+        eng_.chk_tog(seed);
         if (eng_.tog_wrk == '1' && !p->selected) {
             p->selected = 1;
             ++eng_.cnt_sel;
         }
-        rows_.push_back(row_text(eng_, *p, p->selected != 0));
-        row_items_.push_back(p);
+        rows_.add(p, row_text(eng_, *p, p->selected != 0));
     }
 
     Arg args[6];
     Cardinal n = 0;
-    XtSetArg(args[n], XmNvisibleItemCount, 12), ++n;
-    XtSetArg(args[n], XmNwidth, 600), ++n;
+    XtSetArg(args[n], XmNvisibleItemCount, geo::kListRows), ++n;
+    XtSetArg(args[n], XmNwidth, geo::kListWidth), ++n;
     XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
     XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
     list_ = scrolled_list(column(), args, n);
     {
         std::vector<XmString> items;
         items.reserve(rows_.size());
-        for (const auto& r : rows_)
+        for (const auto& r : rows_.texts)
             items.push_back(XmStringCreateLocalized(const_cast<char*>(r.c_str())));
         XmListAddItemsUnselected(list_, items.data(), static_cast<int>(items.size()), 0);
         for (XmString s : items) XmStringFree(s);
     }
     XtManageChild(list_);
 
-    if (eng_.menu_file == "shared/m_term" || eng_.menu_file == "shared/m_prnt")
+    if (eng_.menu_name().is_terminals() || eng_.menu_name().is_printers())
         on(list_, XmNdefaultActionCallback, [this](XtPointer) { select_action(); });
     on(list_, XmNextendedSelectionCallback, [this](XtPointer call) { highlight(call); });
 
@@ -73,10 +73,11 @@ void Gui::input_file(int argc, char** argv) {
     Widget left = nullptr;
     for (auto& b : buttons) {
         if (!b.shown || b.label.empty()) continue;
-        *b.w = XtVaCreateManagedWidget(
-            b.name, xmPushButtonWidgetClass, form_, XmNwidth, 80, XmNheight, 28, XmNrecomputeSize,
-            False, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, column_, XmNleftAttachment,
-            XmATTACH_WIDGET, XmNleftWidget, left ? left : graphic_, nullptr);
+        *b.w = XtVaCreateManagedWidget(b.name, xmPushButtonWidgetClass, form_, XmNwidth,
+                                       geo::kButtonWidth, XmNheight, geo::kButtonHeight,
+                                       XmNrecomputeSize, False, XmNtopAttachment, XmATTACH_WIDGET,
+                                       XmNtopWidget, column_, XmNleftAttachment, XmATTACH_WIDGET,
+                                       XmNleftWidget, left ? left : graphic_, nullptr);
         set_label(*b.w, b.label.view());
         on(*b.w, XmNactivateCallback, [act = b.act](XtPointer) { act(); });
         left = *b.w;
@@ -90,7 +91,7 @@ void Gui::input_file(int argc, char** argv) {
         Widget label = XtVaCreateManagedWidget("search_line", xmLabelWidgetClass, row, nullptr);
         set_label(label, eng_.search_line.view());
         Widget field = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns,
-                                               25, nullptr);
+                                               geo::kSearchColumns, nullptr);
         on(field, XmNvalueChangedCallback, [this, field](XtPointer) {
             char* v = XmTextFieldGetString(field);
             std::string typed = v ? v : "";
@@ -105,7 +106,7 @@ void Gui::input_file(int argc, char** argv) {
 
     // The first row starts highlighted (the highlight handler runs once),
     // except on the last menu of an installation.
-    if (!(eng_.menu_file == "shared/m_last") && !rows_.empty()) XmListSelectPos(list_, 1, True);
+    if (!eng_.menu_name().is_last() && !rows_.empty()) XmListSelectPos(list_, 1, True);
     update_sensitivity();
 }
 
@@ -121,7 +122,7 @@ std::vector<int> Gui::highlighted() const {
 }
 
 void Gui::replace_row(int pos, const std::string& text) {
-    rows_[static_cast<std::size_t>(pos - 1)] = text;
+    rows_.texts[static_cast<std::size_t>(pos - 1)] = text;
     XmStr s(text);
     XmString item = s;
     XmListReplaceItemsPos(list_, &item, 1, pos);
@@ -132,18 +133,18 @@ void Gui::replace_row(int pos, const std::string& text) {
 void Gui::highlight(XtPointer) {
     const std::vector<int> rows = highlighted();
     if (plain_list(eng_)) {
-        for (MenuItem* p : row_items_) p->selected = 0;
+        for (MenuItem* p : rows_.items) p->selected = 0;
         eng_.cnt_sel = 0;
         for (int pos : rows) {
-            row_items_[static_cast<std::size_t>(pos - 1)]->selected = 1;
+            rows_.items[static_cast<std::size_t>(pos - 1)]->selected = 1;
             ++eng_.cnt_sel;
         }
         // The marks follow the selections (the rows from the first to the
         // last that changed, in one call); the highlight stays as it was.
         std::size_t first = rows_.size(), last = 0;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if ((rows_[i][0] == '*') != (row_items_[i]->selected != 0)) {
-                rows_[i] = switch_mark(rows_[i]);
+            if ((rows_.texts[i][0] == '*') != (rows_.items[i]->selected != 0)) {
+                rows_.texts[i] = switch_mark(rows_.texts[i]);
                 if (first == rows_.size()) first = i;
                 last = i;
             }
@@ -151,7 +152,7 @@ void Gui::highlight(XtPointer) {
         if (first < rows_.size()) {
             std::vector<XmString> items;
             for (std::size_t i = first; i <= last; ++i)
-                items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
+                items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_.texts[i].c_str())));
             XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()),
                                   static_cast<int>(first + 1));
             for (XmString x : items) XmStringFree(x);
@@ -184,8 +185,8 @@ void Gui::select_action() {
     if (rows.empty()) return;
     busy(true);
     for (int pos : rows) {
-        replace_row(pos, switch_mark(rows_[static_cast<std::size_t>(pos - 1)]));
-        MenuItem* item = row_items_[static_cast<std::size_t>(pos - 1)];
+        replace_row(pos, switch_mark(rows_.texts[static_cast<std::size_t>(pos - 1)]));
+        MenuItem* item = rows_.items[static_cast<std::size_t>(pos - 1)];
         item->selected = !item->selected;
         eng_.cnt_sel += item->selected ? 1 : -1;
     }
@@ -202,9 +203,9 @@ void Gui::all_none(bool all) {
     std::vector<XmString> items;
     items.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        row_items_[i]->selected = all ? 1 : 0;
-        if ((rows_[i][0] == '*') != all) rows_[i] = switch_mark(rows_[i]);
-        items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_[i].c_str())));
+        rows_.items[i]->selected = all ? 1 : 0;
+        if ((rows_.texts[i][0] == '*') != all) rows_.texts[i] = switch_mark(rows_.texts[i]);
+        items.push_back(XmStringCreateLocalized(const_cast<char*>(rows_.texts[i].c_str())));
     }
     if (!items.empty())
         XmListReplaceItemsPos(list_, items.data(), static_cast<int>(items.size()), 1);

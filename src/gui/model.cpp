@@ -8,7 +8,7 @@
 namespace ztg {
 
 void gui_default_labels(MenuEngine& eng) {
-    eng.chr_default_labels();  // clears every other label
+    eng.clear_labels();
     eng.ok_button = kOkLabel;
     eng.prev_button = kPrevLabel;
     eng.cancel_button = kCancelLabel;
@@ -16,14 +16,14 @@ void gui_default_labels(MenuEngine& eng) {
 }
 
 const char* main_title(std::string_view menu) {
-    if (menu == "stat") return "Installing Files...";
-    if (menu == "read") return "README Review";
+    if (MenuName{menu}.is_progress()) return "Installing Files...";
+    if (MenuName{menu}.is_readme()) return "README Review";
     return "Install Configuration";
 }
 
 const char* help_title(const MenuEngine& eng) {
-    if (eng.menu_file == "shared/m_agre") return "License Information";
-    if (eng.menu_file == "shared/m_read") return "README Information";
+    if (eng.menu_name().is_license()) return "License Information";
+    if (eng.menu_name().is_readme()) return "README Information";
     return "Help Information";
 }
 
@@ -47,6 +47,20 @@ std::string switch_mark(std::string_view row) {
     return s;
 }
 
+void ListRows::add(MenuItem* item, std::string text) {
+    texts.push_back(std::move(text));
+    items.push_back(item);
+}
+
+void ListRows::item_leaving(const MenuItem& item) {
+    for (std::size_t i = items.size(); i-- > 0;) {
+        if (items[i] != &item) continue;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(i));
+        if (on_removed) on_removed(static_cast<int>(i) + 1);
+    }
+}
+
 bool plain_list(const MenuEngine& eng) {
     return !eng.prsflag && !eng.trsflag;
 }
@@ -68,7 +82,7 @@ int search_top(const MenuItem* beg, std::string_view typed) {
 }
 
 std::string help_file_name(const MenuEngine& eng) {
-    if (!(eng.menu_file == "shared/m_read")) return eng.help_file.c_str();
+    if (!eng.menu_name().is_readme()) return eng.help_file.c_str();
     int pos = 0, n = 0;
     for (const MenuItem* p = eng.info_beg; p != nullptr; p = p->next) {
         ++n;

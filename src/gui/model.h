@@ -1,10 +1,11 @@
 // The graphical installer's logic that needs no X server: the rows of the
 // list screen, button sensitivity, the search position, the texts of the
 // help and terminal information dialogs, and the progress screen's
-// thresholds.  The widgets (app.cpp, listscreen.cpp, progress.cpp) only show
+// thresholds.  The widgets (app.cpp, listscreen.cpp, dialogs.cpp) only show
 // what these compute.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,23 @@ std::string row_text(MenuEngine& eng, const MenuItem& item, bool marked);
 
 // The same row with its mark switched.
 std::string switch_mark(std::string_view row);
+
+// The rows of the list screen by position (row n at index n - 1): the text
+// each shows and the item it stands for.  Registered with the engine as a
+// watcher, it drops the rows of an item that leaves the item list, and
+// tells `on_removed` each position (from 1, the last first) so the list
+// widget drops that row as well.
+class ListRows : public ItemWatcher {
+  public:
+    std::vector<std::string> texts;
+    std::vector<MenuItem*> items;
+    std::function<void(int pos)> on_removed;
+
+    void add(MenuItem* item, std::string text);
+    std::size_t size() const { return texts.size(); }
+    bool empty() const { return texts.empty(); }
+    void item_leaving(const MenuItem& item) override;
+};
 
 // Plain lists (neither printer nor terminal records): the items' selections
 // follow the highlighted rows.

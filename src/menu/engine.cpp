@@ -54,10 +54,12 @@ std::string msg(const char* fmt, const char* arg) {
 void append_item(MenuItem*& head, MenuItem*& tail, MenuItem* item) {
     if (head == nullptr) {
         head = item;
+        item->prev = nullptr;
     } else {
         if (tail == nullptr) tail = head;
         while (tail->next) tail = tail->next;
         tail->next = item;
+        item->prev = tail;
     }
     tail = item;
 }
@@ -83,23 +85,31 @@ std::FILE* open_regular(const char* path) {
     return fp;
 }
 
-MenuEngine::MenuEngine(MessageSink& s) : sink(&s) {}
+namespace {
+constexpr std::string_view kMenuPrefix = "shared/m_";
+}  // namespace
+
+MenuEngine::MenuEngine(MessageSink& s) : sink(&s) {
+    add_cursor(&info_ptr);
+}
 
 void MenuEngine::set_menu_name(std::string_view name) {
-    menu_file = "shared/m_";
+    menu_file = kMenuPrefix;
     menu_file.append(name);
     help_file = "shared/h_";
     help_file.append(name);
 }
 
-void MenuEngine::chr_default_labels() {
-    ok_button = "o = OK        ";
-    prev_button = "p = Prev      ";
-    cancel_button = "c = Cancel    ";
-    help_button = "h = Help      ";
-    for (auto* b : {&all_button, &none_button, &info_button, &list_button, &find_button,
-                    &select_button, &assign_button, &rename_button, &toggle_button, &delete_button,
-                    &copy_button, &spool_button})
+MenuName MenuEngine::menu_name() const {
+    const std::string_view file = menu_file.view();
+    return {file.starts_with(kMenuPrefix) ? file.substr(kMenuPrefix.size()) : std::string_view()};
+}
+
+void MenuEngine::clear_labels() {
+    for (auto* b :
+         {&ok_button, &prev_button, &cancel_button, &help_button, &all_button, &none_button,
+          &info_button, &list_button, &find_button, &select_button, &assign_button, &rename_button,
+          &toggle_button, &delete_button, &copy_button, &spool_button})
         b->clear();
     search_line.clear();
 }
@@ -108,21 +118,70 @@ void MenuEngine::chr_default_labels() {
 
 MenuItem* MenuEngine::new_item() {
     store_.push_back(std::make_unique<MenuItem>());
+    store_.back()->slot_ = store_.size() - 1;
     return store_.back().get();
 }
 
+MenuItem* MenuEngine::append_line(MenuItem*& head, MenuItem*& tail, std::string_view text) {
+    MenuItem* item = new_item();
+    item->text = text.substr(0, std::min(text.size(), line_info.max_length));
+    append_item(head, tail, item);
+    return item;
+}
+
 void MenuEngine::free_item(MenuItem* item) {
-    auto it = std::find_if(store_.begin(), store_.end(),
-                           [item](const std::unique_ptr<MenuItem>& p) { return p.get() == item; });
-    if (it == store_.end()) return;
-    std::swap(*it, store_.back());
+    if (item == nullptr || item->slot_ >= store_.size() || store_[item->slot_].get() != item)
+        return;
+    // The last item takes the freed one's slot.
+    const std::size_t slot = item->slot_;
+    std::swap(store_[slot], store_.back());
+    store_[slot]->slot_ = slot;
     store_.pop_back();
 }
 
-int MenuEngine::list_length() const {
-    int n = 0;
-    for (const MenuItem* p = info_beg; p; p = p->next) ++n;
-    return n;
+void MenuEngine::insert_item(MenuItem* after, MenuItem* item) {
+    item->prev = after;
+    item->next = after ? after->next : info_beg;
+    if (item->next) item->next->prev = item;
+    if (after)
+        after->next = item;
+    else
+        info_beg = item;
+}
+
+bool MenuEngine::unlink_item(MenuItem* item) {
+    if (item == nullptr || (item->prev == nullptr && item != info_beg)) return false;
+    for (ItemWatcher* w : watchers_) w->item_leaving(*item);
+    MenuItem* stand_in = item->next ? item->next : item->prev;
+    for (MenuItem** c : cursors_)
+        if (*c == item) *c = stand_in;
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        info_beg = item->next;
+    if (item->next) item->next->prev = item->prev;
+    item->next = item->prev = nullptr;
+    return true;
+}
+
+void MenuEngine::remove_item(MenuItem* item) {
+    if (unlink_item(item)) free_item(item);
+}
+
+void MenuEngine::add_cursor(MenuItem** cursor) {
+    cursors_.push_back(cursor);
+}
+
+void MenuEngine::remove_cursor(MenuItem** cursor) {
+    std::erase(cursors_, cursor);
+}
+
+void MenuEngine::add_watcher(ItemWatcher* watcher) {
+    watchers_.push_back(watcher);
+}
+
+void MenuEngine::remove_watcher(ItemWatcher* watcher) {
+    std::erase(watchers_, watcher);
 }
 
 void MenuEngine::link_item(MenuItem* item) {
@@ -141,7 +200,7 @@ void MenuEngine::set_item_text(MenuItem* item, std::string_view value, bool lett
 
 // --- parsing ---------------------------------------------------------------
 
-StopRequest MenuEngine::process(int argc, char** argv) {
+StopRequest MenuEngine::process(const char* seed) {
     std::FILE* fp = open_regular(menu_file.c_str());
     if (!fp) {
         sink->err(msg("Error:  Unable to open %s.\n", menu_file.c_str()));
@@ -158,7 +217,7 @@ StopRequest MenuEngine::process(int argc, char** argv) {
     auto finish_line = [&] {
         key_info = cstr(key);
         line_info = cstr(value);
-        apply_line(argc, argv, stop);
+        apply_line(seed, stop);
         key.clear();
         value.clear();
         in_value = false;
@@ -184,109 +243,167 @@ StopRequest MenuEngine::process(int argc, char** argv) {
     return stop;
 }
 
-void MenuEngine::set_label(BoundedString<15>& label, char letter, bool always_formatted) {
-    if (chr_ver || always_formatted)
-        label.format("%c = %-10s", letter, line_info.c_str());
-    else
-        label = line_info.view();
-}
+// --- the keys of a menu file ---------------------------------------------
 
-void MenuEngine::apply_line(int argc, char** argv, StopRequest& stop) {
+namespace {
+
+// How a key's value is stored in its field.
+enum class Form {
+    kValue,        // as it stands
+    kLabel,        // a key legend "x = %-10s" when the character front end
+                   // runs; as it stands in the graphical one
+    kLegend,       // a key legend in both front ends
+    kLabelOrNone,  // an empty value removes the button, else as kLabel
+    kCleared,      // the field is cleared, whatever the value
+};
+
+// What a key does once its field is set: the builder or list reader it
+// calls.
+enum class Then {
+    kNothing,
+    kComment,        // com_ment, with a newline after the value
+    kInput,          // in_put
+    kMultiSelect,    // chk_tog, then multi_select (the value is the item)
+    kSingleSelect,   // chk_tog, then single_select (the value is the item)
+    kReadList,       // read_file: the plain list the value names
+    kReadTerminals,  // trsflag set, then read_file: a terminal list
+    kReadPrinters,   // prsflag set, then read_file: a printer list
+};
+
+// Stores a value in one field of the engine, whatever its capacity.
+using Field = void (*)(MenuEngine&, std::string_view);
+template <auto Member>
+void set_field(MenuEngine& eng, std::string_view value) {
+    eng.*Member = value;
+}
+template <auto Member>
+constexpr Field F = set_field<Member>;
+using E = MenuEngine;
+
+struct Key {
+    std::string_view key;  // compared exactly, case and all
+    Field field;           // the field it sets, or none
+    Form form;
+    char letter;  // the key letter of a legend
+    Then then;
+    Field also = nullptr;  // a second field that gets the value as it stands
+};
+
+// Every key of a menu description file.  A key that is not here is
+// reported (error_info) and its line otherwise ignored.
+// clang-format off
+const Key kKeys[] = {
+    // key            field                  form                letter  then
+    {"ALL_BUTTON",    F<&E::all_button>,     Form::kLabel,       'a',    Then::kNothing},
+    {"ASSIGN_BUTTON", F<&E::assign_button>,  Form::kLabel,       'a',    Then::kNothing},
+    {"CANCEL_BUTTON", F<&E::cancel_button>,  Form::kLabelOrNone, 'c',    Then::kNothing},
+    {"CHECK_DIR",     F<&E::check_dir>,      Form::kValue,       0,      Then::kNothing},
+    {"Comment",       nullptr,               Form::kValue,       0,      Then::kComment},
+    {"COPY_BUTTON",   F<&E::copy_button>,    Form::kLabel,       'n',    Then::kNothing},
+    {"DELETE_BUTTON", F<&E::delete_button>,  Form::kLabel,       'x',    Then::kNothing},
+    {"DEST_FILE",     F<&E::dest_file>,      Form::kValue,       0,      Then::kNothing},
+    {"FIND_BUTTON",   F<&E::find_button>,    Form::kLegend,      'f',    Then::kNothing},
+    {"HELP_BUTTON",   F<&E::help_button>,    Form::kLabelOrNone, 'h',    Then::kNothing},
+    {"HELP_READS",    F<&E::help_reads>,     Form::kValue,       0,      Then::kNothing},
+    {"LIST_BUTTON",   F<&E::list_button>,    Form::kLabel,       'l',    Then::kNothing},
+    {"INFO_BUTTON",   F<&E::info_button>,    Form::kLabel,       'i',    Then::kNothing},
+    {"Input",         nullptr,               Form::kValue,       0,      Then::kInput},
+    {"InputFile",     nullptr,               Form::kValue,       0,      Then::kReadList},
+    {"InputTrs",      nullptr,               Form::kValue,       0,      Then::kReadTerminals},
+    {"MAKE_DIR",      F<&E::make_dir>,       Form::kValue,       0,      Then::kNothing},
+    {"MultiSelect",   nullptr,               Form::kValue,       0,      Then::kMultiSelect},
+    {"MUST_SELECT",   F<&E::must_select>,    Form::kValue,       0,      Then::kNothing},
+    {"NONE_BUTTON",   F<&E::none_button>,    Form::kLabel,       'n',    Then::kNothing},
+    {"OK_BUTTON",     F<&E::ok_button>,      Form::kLabel,       'o',    Then::kNothing},
+    {"PATTERN_DIR",   F<&E::pattern_dir>,    Form::kValue,       0,      Then::kNothing},
+    {"PREV_BUTTON",   F<&E::prev_button>,    Form::kCleared,     0,      Then::kNothing},
+    {"PRINTERS_BTH",  F<&E::prsguifile>,     Form::kValue,       0,      Then::kReadPrinters,
+     /* and also */ F<&E::prschrfile>},
+    {"PRINTERS_CHR",  F<&E::prschrfile>,     Form::kValue,       0,      Then::kReadPrinters},
+    {"PRINTERS_GUI",  F<&E::prsguifile>,     Form::kValue,       0,      Then::kReadPrinters},
+    {"RENAME_BUTTON", F<&E::rename_button>,  Form::kLegend,      'r',    Then::kNothing},
+    {"SEARCH_LINE",   F<&E::search_line>,    Form::kValue,       0,      Then::kNothing},
+    {"SELECT_BUTTON", F<&E::select_button>,  Form::kLabel,       's',    Then::kNothing},
+    {"SETTING_CHR",   F<&E::setting_chr>,    Form::kValue,       0,      Then::kNothing},
+    {"SETTING_GUI",   F<&E::setting_gui>,    Form::kValue,       0,      Then::kNothing},
+    {"SETUP_BUTTON",  F<&E::setup_button>,   Form::kValue,       0,      Then::kNothing},
+    {"SKIP_ENTRY",    F<&E::skip_entry>,     Form::kValue,       0,      Then::kNothing},
+    {"SingleSelect",  nullptr,               Form::kValue,       0,      Then::kSingleSelect},
+    {"SPOOL_BUTTON",  F<&E::spool_button>,   Form::kLegend,      's',    Then::kNothing},
+    {"TOGGLE_BUTTON", F<&E::toggle_button>,  Form::kLegend,      't',    Then::kNothing},
+    {"VERIFY_NUM",    F<&E::verify_num>,     Form::kValue,       0,      Then::kNothing},
+};
+// clang-format on
+
+}  // namespace
+
+void MenuEngine::apply_line(const char* seed, StopRequest& stop) {
     const std::string_view k = key_info.view();
-    const std::string_view v = line_info.view();
-    if (k == "ALL_BUTTON") {
-        set_label(all_button, 'a', false);
-    } else if (k == "ASSIGN_BUTTON") {
-        set_label(assign_button, 'a', false);
-    } else if (k == "CANCEL_BUTTON") {
-        if (v.empty())
-            cancel_button.clear();
-        else
-            set_label(cancel_button, 'c', false);
-    } else if (k == "CHECK_DIR") {
-        check_dir = v;
-    } else if (k == "Comment") {
-        line_info.push_back('\n');
-        if (front_end) front_end->com_ment();
-    } else if (k == "COPY_BUTTON") {
-        set_label(copy_button, 'n', false);
-    } else if (k == "DELETE_BUTTON") {
-        set_label(delete_button, 'x', false);
-    } else if (k == "DEST_FILE") {
-        dest_file = v;
-    } else if (k == "FIND_BUTTON") {
-        set_label(find_button, 'f', true);
-    } else if (k == "HELP_BUTTON") {
-        if (v.empty())
-            help_button.clear();
-        else
-            set_label(help_button, 'h', false);
-    } else if (k == "HELP_READS") {
-        help_reads = v;
-    } else if (k == "LIST_BUTTON") {
-        set_label(list_button, 'l', false);
-    } else if (k == "INFO_BUTTON") {
-        set_label(info_button, 'i', false);
-    } else if (k == "Input") {
-        if (front_end) front_end->in_put(argc, argv);
-    } else if (k == "InputFile") {
-        stop = read_file();
-    } else if (k == "InputTrs") {
-        trsflag = 1;
-        stop = read_file();
-    } else if (k == "MAKE_DIR") {
-        make_dir = v;
-    } else if (k == "MultiSelect") {
-        chk_tog(argc, argv);
-        if (front_end) front_end->multi_select();
-    } else if (k == "MUST_SELECT") {
-        must_select = v;
-    } else if (k == "NONE_BUTTON") {
-        set_label(none_button, 'n', false);
-    } else if (k == "OK_BUTTON") {
-        set_label(ok_button, 'o', false);
-    } else if (k == "PATTERN_DIR") {
-        pattern_dir = v;
-    } else if (k == "PREV_BUTTON") {
-        prev_button.clear();
-    } else if (k == "PRINTERS_BTH") {
-        prsguifile = v;
-        prschrfile = v;
-        prsflag = 1;
-        stop = read_file();
-    } else if (k == "PRINTERS_CHR") {
-        prschrfile = v;
-        prsflag = 1;
-        stop = read_file();
-    } else if (k == "PRINTERS_GUI") {
-        prsguifile = v;
-        prsflag = 1;
-        stop = read_file();
-    } else if (k == "RENAME_BUTTON") {
-        set_label(rename_button, 'r', true);
-    } else if (k == "SEARCH_LINE") {
-        search_line = v;
-    } else if (k == "SELECT_BUTTON") {
-        set_label(select_button, 's', false);
-    } else if (k == "SETTING_CHR") {
-        setting_chr = v;
-    } else if (k == "SETTING_GUI") {
-        setting_gui = v;
-    } else if (k == "SETUP_BUTTON") {
-        setup_button = v;
-    } else if (k == "SKIP_ENTRY") {
-        skip_entry = v;
-    } else if (k == "SingleSelect") {
-        chk_tog(argc, argv);
-        if (front_end) front_end->single_select();
-    } else if (k == "SPOOL_BUTTON") {
-        set_label(spool_button, 's', true);
-    } else if (k == "TOGGLE_BUTTON") {
-        set_label(toggle_button, 't', true);
-    } else if (k == "VERIFY_NUM") {
-        verify_num = v;
-    } else {
+    const Key* row = nullptr;
+    for (const Key& r : kKeys) {
+        if (r.key == k) {
+            row = &r;
+            break;
+        }
+    }
+    if (row == nullptr) {
         error_info();
+        return;
+    }
+
+    const std::string_view v = line_info.view();
+    if (row->field) {
+        BoundedString<15> legend;  // as wide as a label
+        legend.format("%c = %-10s", row->letter, line_info.c_str());
+        switch (row->form) {
+            case Form::kValue:
+                row->field(*this, v);
+                break;
+            case Form::kLabel:
+                row->field(*this, chr_ver ? legend.view() : v);
+                break;
+            case Form::kLegend:
+                row->field(*this, legend.view());
+                break;
+            case Form::kLabelOrNone:
+                row->field(*this, v.empty() || !chr_ver ? v : legend.view());
+                break;
+            case Form::kCleared:
+                row->field(*this, {});
+                break;
+        }
+    }
+    if (row->also) row->also(*this, v);
+
+    switch (row->then) {
+        case Then::kNothing:
+            break;
+        case Then::kComment:
+            line_info.push_back('\n');
+            if (front_end) front_end->com_ment();
+            break;
+        case Then::kInput:
+            if (front_end) front_end->in_put(seed);
+            break;
+        case Then::kMultiSelect:
+            chk_tog(seed);
+            if (front_end) front_end->multi_select();
+            break;
+        case Then::kSingleSelect:
+            chk_tog(seed);
+            if (front_end) front_end->single_select();
+            break;
+        case Then::kReadList:
+            stop = read_file();
+            break;
+        case Then::kReadTerminals:
+            trsflag = 1;
+            stop = read_file();
+            break;
+        case Then::kReadPrinters:
+            prsflag = 1;
+            stop = read_file();
+            break;
     }
 }
 
@@ -299,9 +416,9 @@ void MenuEngine::error_info() {
     sink->out(s);
 }
 
-void MenuEngine::chk_tog(int argc, char** argv) {
-    if (argc < 3 || argv == nullptr || argv[2] == nullptr || tog_wrk == kTogEnd) return;
-    char c = argv[2][tog_cnt];
+void MenuEngine::chk_tog(const char* seed) {
+    if (seed == nullptr || tog_wrk == kTogEnd) return;
+    char c = seed[tog_cnt];
     if (c == '\0') {
         tog_wrk = kTogEnd;
     } else {
@@ -400,55 +517,9 @@ StopRequest MenuEngine::read_file() {
     return stop;
 }
 
-// --- the character front end's builders ------------------------------------
-
-void MenuEngine::chr_com_ment() {
-    cm_flg = 1;
-    if (line_info == "DONE\n") line_info = "\n";
-    chr_add_rec1(comm_beg, comm_end);
-}
-
-void MenuEngine::chr_multi_select() {
-    cb_flg = 1;
-    addrec();
-}
-
-void MenuEngine::chr_single_select() {
-    if (!cb_flg) rb_flg = 1;
-    addrec();
-}
-
-void MenuEngine::chr_in_put(int, char**) {
-    ip_flg = 1;
-}
-
-// Items past the 31st keep their blank without a letter: they cannot be
-// chosen by letter.
-void MenuEngine::chr_mnemonic() {
-    if (info_ptr == nullptr || info_ptr->text.empty()) return;
-    if (mne_cnt >= static_cast<int>(kMnemonics.size())) return;
-    info_ptr->text[0] = kMnemonics[static_cast<std::size_t>(mne_cnt++)];
-}
-
-void MenuEngine::chr_add_rec1(MenuItem*& head, MenuItem*& tail) {
-    MenuItem* item = new_item();
-    item->text = line_info.view();
-    append_item(head, tail, item);
-}
-
-void MenuEngine::chr_input_file(int, char**) {
-    if (menu_file == "shared/m_read")
-        rb_flg = 1;
-    else
-        cb_flg = 1;
-    // Printer menus are completed by the printer configuration, which is
-    // added later.
-}
-
 // --- completing the menu ---------------------------------------------------
 
-void MenuEngine::update1(int argc, char** argv) {
-    const char* seed = (argc > 2 && argv && argv[2]) ? argv[2] : nullptr;
+void MenuEngine::update1(const char* seed) {
     if (rb_flg || cb_flg) {
         if (seed) {
             const char* s = seed;
@@ -479,7 +550,7 @@ void MenuEngine::update1(int argc, char** argv) {
         else
             newtrms.clear();
     }
-    if (file_cnt != 0 && front_end) front_end->input_file(argc, argv);
+    if (file_cnt != 0 && front_end) front_end->input_file(seed);
 }
 
 // --- checks ----------------------------------------------------------------
@@ -547,7 +618,7 @@ int MenuEngine::check_warn() {
 
 void MenuEngine::ck_prs(const MenuItem* item) {
     warn_wrk.clear();
-    if (!(menu_file == "shared/m_prnt") || prschrfile.empty() || prsguifile.empty()) return;
+    if (!menu_name().is_printers() || prschrfile.empty() || prsguifile.empty()) return;
     std::size_t len = (item && item->category) ? std::strlen(item->category->c_str()) : 0;
     if (len < 14)
         warn_wrk = " (C)";

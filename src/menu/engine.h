@@ -7,9 +7,8 @@
 // result files ".zttemp" and ".ztlist" (`out_put`).
 //
 // While it parses, the engine calls the builders of the front end that runs
-// it (`FrontEnd`).  The character front end's builders are provided here as
-// `MenuEngine::chr_*` functions and bundled in `CharFrontEnd`; the graphical
-// front end supplies its own.
+// it; it knows the front end only through `FrontEnd` (the character front
+// end's builders are in charui/builders.h, the graphical one's in gui/app.h).
 //
 // House rules the interface follows:
 //  * The engine never prints.  Every message it has for the user goes to a
@@ -22,8 +21,10 @@
 //    restores the terminal, sleeps `pause_seconds` and exits with `status`.
 //  * All state of one menu lives in one `MenuEngine`; the front ends read
 //    and write its fields directly.  Items belong to the engine and live
-//    as long as it does; a front end may unlink one and hand it back to
-//    `free_item`.
+//    as long as it does, or until `free_item`.  The item list changes only
+//    through the engine's list operations, which keep every pointer into
+//    it valid (the head, the current item, and the cursors and watchers the
+//    front ends register).
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,10 @@
 
 #include "runtime/bounded.h"
 
-// One item of a menu; also a comment line or a line of a viewer.
+class MenuEngine;
+
+// One item of a menu; also a comment line or a line of a viewer.  The
+// engine makes, links and frees items; the others read the links.
 struct MenuItem {
     std::optional<std::string> category;   // second field of a printer or terminal record
     std::string text;                      // the text shown
@@ -47,6 +51,20 @@ struct MenuItem {
     std::optional<std::string> template_;  // terminal field 5
     unsigned char selected = 0;            // 1 when selected
     MenuItem* next = nullptr;
+    MenuItem* prev = nullptr;  // the item before, none at the head
+
+  private:
+    friend class MenuEngine;
+    std::size_t slot_ = 0;  // where the engine keeps it
+};
+
+// Something that keeps pointers to items of the item list (the rows of a
+// list widget): it hears of an item before the item leaves the list, while
+// its links still stand, and must let go of it.
+class ItemWatcher {
+  public:
+    virtual ~ItemWatcher() = default;
+    virtual void item_leaving(const MenuItem& item) = 0;
 };
 
 // Where the engine's messages go.  `out` stands for standard output, `err`
@@ -76,20 +94,26 @@ struct EngineStop {
 };
 using StopRequest = std::optional<EngineStop>;
 
+// The seed: the installer's argument after the menu name, its first answer
+// (on a list the n-th character '1' selects the n-th item, on an input
+// screen it is the value); nullptr when there is none.
+inline const char* menu_seed(int argc, char** argv) {
+    return argc > 2 && argv != nullptr ? argv[2] : nullptr;
+}
+
 // The builders each front end supplies; the engine calls them while it
 // parses (`com_ment`, `multi_select`, `single_select`, `in_put`,
-// `mnemonic`), the viewers use `add_rec1`, and `update1` calls
-// `input_file` when a list file was read.
+// `mnemonic`), and `update1` calls `input_file` when a list file was read.
+// `seed` is the menu's seed (menu_seed).
 class FrontEnd {
   public:
     virtual ~FrontEnd() = default;
     virtual void com_ment() = 0;
     virtual void multi_select() = 0;
     virtual void single_select() = 0;
-    virtual void in_put(int argc, char** argv) = 0;
+    virtual void in_put(const char* seed) = 0;
     virtual void mnemonic() = 0;
-    virtual void add_rec1(MenuItem*& head, MenuItem*& tail) = 0;
-    virtual void input_file(int argc, char** argv) = 0;
+    virtual void input_file(const char* seed) = 0;
 };
 
 // Opens a file for reading only when it is a regular file: a directory, a
@@ -109,11 +133,23 @@ inline constexpr std::size_t kItemTextMax = 59;
 // `tog_wrk` once the second argument is used up.
 inline constexpr char kTogEnd = 2;
 
-// Mnemonic letters of the character front end, in the order handed out.
-inline constexpr std::string_view kMnemonics = "123456789abdefgijklmnqrstuvwxyz";
 // What precedes a lettered item's value: two blanks, a dot and a blank; the
 // letter replaces the first blank ("1 . A").
 inline constexpr std::string_view kLetterPrefix = "  . ";
+
+// A menu's name, and the menus that behave unlike the others told by it.
+struct MenuName {
+    std::string_view name;
+
+    bool is_license() const { return name == "agre"; }       // help text shown at once
+    bool is_readme() const { return name == "read"; }        // one entry, help per entry
+    bool is_progress() const { return name == "stat"; }      // graphical progress screen
+    bool is_colour_test() const { return name == "color"; }  // graphical colour test
+    bool is_terminals() const { return name == "term"; }     // terminal list
+    bool is_printers() const { return name == "prnt"; }      // printer list
+    bool is_last() const { return name == "last"; }          // last menu of an installation
+    bool is_assignment() const { return name == "asgn"; }    // printer assignment screen
+};
 
 class MenuEngine {
   public:
@@ -128,13 +164,14 @@ class MenuEngine {
     // menu_file = "shared/m_" + name, help_file = "shared/h_" + name (both
     // cut at 19 bytes, so a menu name has at most 10 characters).
     void set_menu_name(std::string_view name);
-    // The character front end's default labels (OK, Prev, Cancel, Help set,
-    // all others empty).
-    void chr_default_labels();
+    // The menu's name as menu_file holds it (empty when none was set).
+    MenuName menu_name() const;
+    // Every label and the find prompt empty (each front end then sets its
+    // own defaults).
+    void clear_labels();
 
     // --- engine state -----------------------------------------------------
-    int chr_ver = 1;  // the character front end runs
-    int gui_ver = 0;  // the graphical front end runs
+    int chr_ver = 1;  // the character front end runs (0: the graphical one)
 
     BoundedString<20> menu_file;
     BoundedString<20> help_file;
@@ -185,8 +222,8 @@ class MenuEngine {
     BoundedString<100> warn_wrk;  // last warning question; the printer marker of ck_prs
 
     // --- operations -------------------------------------------------------
-    // Reads menu_file and applies every line.
-    StopRequest process(int argc, char** argv);
+    // Reads menu_file and applies every line; `seed` as menu_seed gives it.
+    StopRequest process(const char* seed);
     // Reads the list file named by line_info and appends its items.
     StopRequest read_file();
     // Reads one field of a list file into buf (at most `size` bytes plus the
@@ -198,10 +235,10 @@ class MenuEngine {
     void addrec();
     // Reports a key that matches nothing.
     void error_info();
-    // Takes the next initial-toggle character from the second argument.
-    void chk_tog(int argc, char** argv);
+    // Takes the next initial-toggle character from the seed.
+    void chk_tog(const char* seed);
     // After parsing: seeds selections and the input value, completes lists.
-    void update1(int argc, char** argv);
+    void update1(const char* seed);
     // 0 when the answer may be accepted, else 1 with err_wrk set.
     int check_err();
     // 0, or 1 with a warning question in warn_wrk.
@@ -214,47 +251,47 @@ class MenuEngine {
     // item, 0 sets cnt_sel to 0.
     void do_all(int v);
 
-    // --- the character front end's builders -------------------------------
-    void chr_com_ment();
-    void chr_multi_select();
-    void chr_single_select();
-    void chr_in_put(int argc, char** argv);
-    void chr_mnemonic();
-    void chr_add_rec1(MenuItem*& head, MenuItem*& tail);
-    void chr_input_file(int argc, char** argv);
-
     // --- items ------------------------------------------------------------
-    // A new unlinked item owned by the engine.
+    // A new item in no list, owned by the engine.
     MenuItem* new_item();
-    // Frees an item the caller has already unlinked.
+    // Links `item` (new, or unlinked) into the item list right after
+    // `after`, or as the first item when `after` is nullptr.  No cursor
+    // moves: the caller makes the new item current where it should be.
+    void insert_item(MenuItem* after, MenuItem* item);
+    // Takes `item` out of the item list (no walk from the head).  The
+    // watchers hear of it first; then every cursor that stands on it moves
+    // to its successor, or to its predecessor when it was the last (nullptr
+    // when it was the only one), and its successor becomes the first item
+    // when it was the first.  `item` is one of the item list; false, and
+    // nothing changes, for an item in no list.
+    bool unlink_item(MenuItem* item);
+    // unlink_item, then free_item.
+    void remove_item(MenuItem* item);
+    // Pointers into the item list that unlink_item keeps valid, besides
+    // info_beg and info_ptr (the character screen's first row shown).  A
+    // registered pointer must stay where it is until it is removed again.
+    void add_cursor(MenuItem** cursor);
+    void remove_cursor(MenuItem** cursor);
+    void add_watcher(ItemWatcher* watcher);
+    void remove_watcher(ItemWatcher* watcher);
+    // Appends a new item whose text is `text` to the list of lines given by
+    // its head and tail (comment lines, the lines of a viewer); answers it.
+    // A line holds what a menu line's value holds (line_info): a longer text
+    // is cut.
+    MenuItem* append_line(MenuItem*& head, MenuItem*& tail, std::string_view text);
+    // Frees an item that is in no list (any more), without a search.  An
+    // item the engine does not own is left alone (it is read to tell: a
+    // freed item must not come back).
     void free_item(MenuItem* item);
 
-    // The item list as one count, for callers that size things by it.
-    int list_length() const;
-
   private:
-    void apply_line(int argc, char** argv, StopRequest& stop);
-    void set_label(BoundedString<15>& label, char letter, bool always_formatted);
+    void apply_line(const char* seed, StopRequest& stop);
     void link_item(MenuItem* item);
     // The item's text: in a lettered list "  . " and the value, the first
     // blank then given the next letter by the front end; else the value.
     void set_item_text(MenuItem* item, std::string_view value, bool lettered);
 
-    std::vector<std::unique_ptr<MenuItem>> store_;
-};
-
-// The character front end: every builder is the engine's chr_ version.
-class CharFrontEnd : public FrontEnd {
-  public:
-    explicit CharFrontEnd(MenuEngine& engine) : engine_(engine) {}
-    void com_ment() override { engine_.chr_com_ment(); }
-    void multi_select() override { engine_.chr_multi_select(); }
-    void single_select() override { engine_.chr_single_select(); }
-    void in_put(int argc, char** argv) override { engine_.chr_in_put(argc, argv); }
-    void mnemonic() override { engine_.chr_mnemonic(); }
-    void add_rec1(MenuItem*& head, MenuItem*& tail) override { engine_.chr_add_rec1(head, tail); }
-    void input_file(int argc, char** argv) override { engine_.chr_input_file(argc, argv); }
-
-  protected:
-    MenuEngine& engine_;
+    std::vector<std::unique_ptr<MenuItem>> store_;  // every item, at its slot_
+    std::vector<MenuItem**> cursors_;
+    std::vector<ItemWatcher*> watchers_;
 };

@@ -24,11 +24,11 @@
 #include "runtime/ztresult.h"
 
 // Result codes of the packet layers.
-inline constexpr ZtioResult PACKET_ERR_PASSWORD = 0x00800013;     // none supplied, or wrong
-inline constexpr ZtioResult PACKET_ERR_BAD_INDEX = 0x00800030;    // bad prefix index / not found
-inline constexpr ZtioResult PACKET_ERR_NOT_PREFIX = 0x00800038;   // not a 5.x prefix file
-inline constexpr ZtioResult PACKET_ERR_BAD_PACKET = 0x0080004A;   // bad packet index, index write
-inline constexpr ZtioResult PACKET_ERR_SHORT = ZT_ERR_FAIL;       // a transfer moved fewer bytes
+inline constexpr ZtioResult PACKET_ERR_PASSWORD = ZT_ERR_PASSWORD;      // none, or wrong
+inline constexpr ZtioResult PACKET_ERR_BAD_INDEX = ZT_ERR_NOT_OURS;     // bad index, not found
+inline constexpr ZtioResult PACKET_ERR_NOT_PREFIX = ZT_ERR_NOT_PREFIX;  // not a 5.x prefix file
+inline constexpr ZtioResult PACKET_ERR_BAD_PACKET = ZT_ERR_BAD_PACKET;  // bad index, index write
+inline constexpr ZtioResult PACKET_ERR_SHORT = ZT_ERR_FAIL;             // a transfer fell short
 
 inline constexpr std::uint32_t ENC_KIND_PLAIN = 0;
 inline constexpr std::uint32_t ENC_KIND_50 = 50;

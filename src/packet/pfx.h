@@ -91,7 +91,7 @@ void pfxmemClose(MemoryFile* mem);
 int pfxresizeMemoryFile(MemoryFile* mem, std::uint32_t size);
 int pfxsetMemoryFileSize(MemoryFile* mem, std::uint32_t size);
 // whence 0 at offset, 1 at position + offset, 2 at size - offset; grows the
-// buffer to the end of the write.  0, 0x01000017, or 0x01000010 for a
+// buffer to the end of the write.  0, ZT_ERR_NOMEM, or ZT_ERR_UNSUPPORTED for a
 // position before the start or past 32 bits.
 ZtioResult pfxmemWrite(MemoryFile* mem, int whence, std::uint32_t offset, const void* source,
                        std::uint32_t length, std::uint32_t* written);
@@ -118,7 +118,7 @@ std::uint8_t pfxgetPrefixFlags(PrefixArea* area, std::uint16_t index);  // 0 if 
 // Copies min(length, size - offset) bytes; -1 if bad.
 std::int64_t pfxreadPrefixData(PrefixArea* area, std::uint16_t index, std::uint32_t offset,
                                void* buffer, std::uint32_t length);
-// 0, 0x01000017, or PFX_BAD for a bad index; written = length.
+// 0, ZT_ERR_NOMEM, or PFX_BAD for a bad index; written = length.
 ZtioResult pfxwritePrefixData(PrefixArea* area, std::uint16_t index, std::uint32_t offset,
                               const void* source, std::uint32_t length, std::uint32_t* written);
 // Drops one use of the packet and, when no use is left, the packet and its
@@ -138,7 +138,8 @@ std::uint8_t pfxgetFilePrefixFlags(PrefixFile* file, std::uint16_t index);
 std::int64_t pfxreadFilePrefixData(PrefixFile* file, std::uint16_t index, std::uint32_t offset,
                                    void* buffer, std::uint32_t length);
 // Writes through encWrite (so the source may come back enciphered).  A bad
-// index: written -1 and 0x0080004A; a failed write: written -1 and its code.
+// index: written -1 and PACKET_ERR_BAD_PACKET; a failed write: written -1 and
+// its code.
 ZtioResult pfxwriteFilePrefixData(PrefixFile* file, std::uint16_t index, std::uint32_t offset,
                                   void* source, std::uint32_t length, std::int64_t* written);
 ZtioResult pfxreadFilePrefixIndex(PrefixFile* file, PrefixIndex** index);

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "packet/packet_io.h"
 #include "packet/pfx_internal.h"
 #include "packet/ztcfile.h"
 #include "runtime/le.h"
+#include "runtime/owned.h"
 
 namespace {
 
@@ -57,10 +57,7 @@ void hold_index(PrefixFile* file, PrefixIndex* index) {
     file->index = index;
 }
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
+using Bytes = OwnedBlock<unsigned char>;
 
 }  // namespace
 

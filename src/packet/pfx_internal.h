@@ -12,6 +12,7 @@ void pfx_drop_slot(PrefixArea* area, std::uint16_t index);
 // The index a save writes for the area: the header entry, then one entry
 // per slot up to the highest one in use, the packets' data following the
 // index (which starts at `at`) in order.  *end: where the data ends.
-// 0x01000017, or 0x0080004A when the index or the data cannot be held.
+// ZT_ERR_NOMEM, or PACKET_ERR_BAD_PACKET when the index or the data cannot
+// be held.
 ZtioResult pfx_build_index(PrefixArea* area, std::uint32_t at, PrefixIndex** index,
                            std::uint32_t* end);

@@ -12,6 +12,7 @@
 #include "packet/ztcfile.h"
 #include "printer/ptrpck.h"
 #include "runtime/le.h"
+#include "runtime/owned.h"
 #include "runtime/ztpath.h"
 
 namespace {
@@ -35,11 +36,6 @@ void pack(const AdminEntry& e, std::uint8_t* rec) {
     le::put32(rec + 1, e.id);
     std::memcpy(rec + 5, e.name, ADMIN_NAME_SIZE);
 }
-
-struct FreeOnExit {
-    std::uint8_t* p;
-    ~FreeOnExit() { std::free(p); }
-};
 
 }  // namespace
 
@@ -137,7 +133,7 @@ ZtioResult AddAdministratorsToList(const AdminEntry* entries, std::uint32_t coun
     // replaced by the new entries alone; one that only wanted memory to be
     // read is left as it is.
     const ZtioResult read = ReadZtpPermsPacket(ADMIN_PACKET_TYPE, &old, &old_length, st);
-    FreeOnExit old_guard{old};
+    OwnedBlock<std::uint8_t> old_guard(old);
     if (read == ZT_ERR_NOMEM) return read;
     if (read != ZT_OK) old_length = 0;
     const std::size_t kept = old_length / ADMIN_RECORD_SIZE * ADMIN_RECORD_SIZE;
@@ -145,10 +141,11 @@ ZtioResult AddAdministratorsToList(const AdminEntry* entries, std::uint32_t coun
     const std::size_t total = kept + static_cast<std::size_t>(count) * ADMIN_RECORD_SIZE;
     if (total > 0xFFFFFFFFu) return ZT_ERR_UNSUPPORTED;
     // Memory refused here must not cost the administrators already listed.
-    FreeOnExit list{static_cast<std::uint8_t*>(std::malloc(total))};
-    if (!list.p) return ZT_ERR_NOMEM;
-    if (kept) std::memcpy(list.p, old, kept);
+    OwnedBlock<std::uint8_t> list(static_cast<std::uint8_t*>(std::malloc(total)));
+    if (!list) return ZT_ERR_NOMEM;
+    if (kept) std::memcpy(list.get(), old, kept);
     for (std::uint32_t i = 0; i < count; ++i)
-        pack(entries[i], list.p + kept + static_cast<std::size_t>(i) * ADMIN_RECORD_SIZE);
-    return CreateZtpPermsPacket(ADMIN_PACKET_TYPE, list.p, static_cast<std::uint32_t>(total), st);
+        pack(entries[i], list.get() + kept + static_cast<std::size_t>(i) * ADMIN_RECORD_SIZE);
+    return CreateZtpPermsPacket(ADMIN_PACKET_TYPE, list.get(), static_cast<std::uint32_t>(total),
+                                st);
 }

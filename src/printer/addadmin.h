@@ -16,10 +16,10 @@ inline constexpr std::uint8_t ADMIN_PRODUCT = 1;
 inline constexpr std::uint8_t ADMIN_FILE_TYPE = 1;
 inline constexpr std::size_t ADMIN_RECORD_SIZE = 15;
 inline constexpr std::size_t ADMIN_NAME_SIZE = 10;
-inline constexpr std::uint8_t ADMIN_FLAG_GROUP = 0x01;         // id is a group id
-inline constexpr std::uint8_t ADMIN_FLAG_USER = 0x02;          // id is a user id
-inline constexpr ZtioResult ADMIN_ERR_SHORT = 0x00800049;      // the list not read whole
-inline constexpr ZtioResult ADMIN_ERR_NOT_ADMIN = 0x00800030;  // not an administrators file
+inline constexpr std::uint8_t ADMIN_FLAG_GROUP = 0x01;              // id is a group id
+inline constexpr std::uint8_t ADMIN_FLAG_USER = 0x02;               // id is a user id
+inline constexpr ZtioResult ADMIN_ERR_SHORT = ZT_ERR_SHORT_PACKET;  // the list not read whole
+inline constexpr ZtioResult ADMIN_ERR_NOT_ADMIN = ZT_ERR_NOT_OURS;  // not an administrators file
 
 // The seed of the password.  Frozen: files already written can be opened
 // only with the password made from it.
@@ -61,8 +61,9 @@ std::uint8_t* AdminPassword(std::uint32_t user_data);
 ZtioResult AddAdministratorsToList(const AdminEntry* entries, std::uint32_t count,
                                    AdminFileState& st = AdminFileGlobal());
 // Packet `type` of the file into a malloc'd buffer the caller frees; length
-// 0 when there is no such packet.  A missing file gives 0x0080000A, a file
-// that is no administrators file 0x00800030, the wrong password 0x00800013.
+// 0 when there is no such packet.  A missing file gives ZT_ERR_NOENT, a
+// file that is no administrators file ADMIN_ERR_NOT_ADMIN, the wrong
+// password PACKET_ERR_PASSWORD.
 ZtioResult ReadZtpPermsPacket(std::uint8_t type, std::uint8_t** buffer, std::uint32_t* length,
                               AdminFileState& st = AdminFileGlobal());
 // Writes the file anew holding `data` as packet `type`, mode 0666.  An

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "printer/getptrdestdata.h"
+#include "runtime/owned.h"
 
 namespace {
 
@@ -99,10 +100,7 @@ ZtioResult LoadCnvTable(const char* dir, const char* name, CnvTable* table) {
     if (ZtioResult r = ZtioPathBuild(dir, name, nullptr, nullptr, path)) return ZtioToGeneral(r);
     ZtioFile f;
     if (ZtioResult r = ZtioOpen_(path, O_RDONLY | O_NONBLOCK, &f, 1)) return ZtioToGeneral(r);
-    struct Closer {
-        ZtioFile* f;
-        ~Closer() { ZtioClose(f); }
-    } closer{&f};
+    OwnedZtioFile closer(&f);
 
     std::uint32_t size = 0;
     if (ZtioResult r = ZtioSize(&f, &size)) return ZtioToGeneral(r);

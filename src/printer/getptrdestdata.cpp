@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "packet/encfile.h"
@@ -18,6 +17,7 @@
 #include "printer/ptrpck.h"
 #include "printer/ztport.h"
 #include "runtime/le.h"
+#include "runtime/owned.h"
 #include "text/xlt5.h"
 #include "text/zts6.h"
 
@@ -118,13 +118,6 @@ PtrDestData blank_entry() {
 
 // ---- driver files -------------------------------------------------------------------
 
-struct OpenFile {
-    ZtioFile f;
-    ~OpenFile() {
-        if (f.descriptor >= 0) ZtioClose(&f);
-    }
-};
-
 ZtioResult read_exact(ZtioFile* f, std::uint64_t at, std::uint32_t n, std::uint8_t* out) {
     if (at + n > 0xFFFFFFFFu) return PTR_ERR_RECORD;
     std::uint16_t got = 0;
@@ -184,17 +177,13 @@ ZtioResult read_second_name(ZtioFile* f, const PtrDriverLayout& d, std::uint8_t*
 
 // ---- settings files -----------------------------------------------------------------
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
 // The records of the printer packet, each widened to the current size.
 ZtioResult read_packet_records(const char* dir, const char* name, std::vector<std::uint8_t>& recs,
                                std::uint32_t* n) {
     std::uint8_t* raw = nullptr;
     std::uint32_t length = 0;
     if (ZtioResult r = ReadPtrPacket(PTR_PACKET_TYPE, &raw, &length, dir, name)) return r;
-    std::unique_ptr<std::uint8_t, FreeDeleter> guard(raw);
+    OwnedBlock<std::uint8_t> guard(raw);
     if (length <= PTR_PACKET_HEAD) return length == 1 ? PTR_ERR_RECORD : ZT_OK;
     const std::uint32_t size = le::get16(raw);
     const std::uint32_t body = length - PTR_PACKET_HEAD;
@@ -210,6 +199,11 @@ ZtioResult read_packet_records(const char* dir, const char* name, std::vector<st
     return ZT_OK;
 }
 
+// A settings file that pfopen opened is closed again.
+void close_settings_file(EncFile* enc) {
+    if (enc->file && enc->file->descriptor >= 0) pfclos(enc);
+}
+
 // The records of a 5.x settings file.
 ZtioResult read_legacy_records(const char* dir, const char* name, const PtrSettingsLayout& L,
                                std::vector<std::uint8_t>& recs, std::uint32_t* n) {
@@ -223,13 +217,7 @@ ZtioResult read_legacy_records(const char* dir, const char* name, const PtrSetti
     int cancelled = 0;
     ZtioResult r =
         pfopen(&enc, &zf, path, &icb, index, sizeof index, O_RDONLY | O_NONBLOCK, &cancelled);
-    struct Closer {
-        EncFile* enc;
-        ZtioFile* zf;
-        ~Closer() {
-            if (zf->descriptor >= 0) pfclos(enc);
-        }
-    } closer{&enc, &zf};
+    Owned<EncFile, close_settings_file> closer(&enc);
     if (r == PF_SHORT_FILE) return PACKET_ERR_NOT_PREFIX;
     if (r) return r;
     pcb.state = PF_STATE_RESTART;
@@ -290,20 +278,22 @@ void fill_entries(int form, const std::uint8_t* recs, std::uint32_t n, const cha
         PtrDestData e = blank_entry();
         if (form == PTR_FORM_3) {
             ws6_to_native(rec + L.name, e.printer);
-            OpenFile drv;
+            ZtioFile drv;
+            OwnedZtioFile drv_guard(&drv);
             // bit 1 only: the first directory is always tried first
-            if (open_driver(driver, flags & PTR_FLAG_DELETED, dir1, dir2, &drv.f) == ZT_OK)
-                read_second_name(&drv.f, D, e.second_name);
+            if (open_driver(driver, flags & PTR_FLAG_DELETED, dir1, dir2, &drv) == ZT_OK)
+                read_second_name(&drv, D, e.second_name);
             e.language = text(field(rec, L.record_size, L.language, ptrrec::kLanguage.size));
         } else {
             if (flags & PTR_FLAG_DELETED) continue;
             s5_to_ws6(e.display_name, rec + L.name, static_cast<std::size_t>(L.driver - L.name));
             std::uint8_t printer[PTR_WS6_FIELD];
             std::memcpy(printer, e.display_name, sizeof printer);
-            OpenFile drv;
-            if (open_driver(driver, flags, dir1, dir2, &drv.f) == ZT_OK &&
-                (read_driver_name(&drv.f, D, printer) != ZT_OK ||
-                 read_second_name(&drv.f, D, e.second_name) != ZT_OK)) {
+            ZtioFile drv;
+            OwnedZtioFile drv_guard(&drv);
+            if (open_driver(driver, flags, dir1, dir2, &drv) == ZT_OK &&
+                (read_driver_name(&drv, D, printer) != ZT_OK ||
+                 read_second_name(&drv, D, e.second_name) != ZT_OK)) {
                 // anything amiss: the record's own name, no second name
                 std::memcpy(printer, e.display_name, sizeof printer);
                 std::memset(e.second_name, 0, sizeof e.second_name);

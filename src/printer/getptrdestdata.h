@@ -21,7 +21,7 @@ inline constexpr int PTR_FORM_2 = 2;     // ".ztc51.set"
 inline constexpr int PTR_FORM_3 = 3;     // ".ztc60.set", ".ztc7x.set": the printer packet
 inline constexpr int PTR_FORM_4 = 4;     // ".ztc52.set", ".ztc7c.set"
 
-inline constexpr ZtioResult PTR_ERR_RECORD = 0x0080001E;  // a record not read fully
+inline constexpr ZtioResult PTR_ERR_RECORD = ZT_ERR_BAD_RECORD;  // a record not read fully
 
 // Destination kinds the reader changes or looks at.
 inline constexpr std::uint8_t PTR_KIND_NONE = 255;
@@ -104,7 +104,7 @@ struct CnvTable {
 BoundedString<32> PtrTableName(int from, int to, bool second, std::string_view language);
 // Loads dir/name.  Records past the 1500th are left out; names longer than
 // their fields are cut.  A record that the file ends in the middle of, or
-// whose count is no number, gives 0x0080001E.
+// whose count is no number, gives PTR_ERR_RECORD.
 ZtioResult LoadCnvTable(const char* dir, const char* name, CnvTable* table);
 // The same over bytes in memory.
 ZtioResult ParseCnvTable(const std::uint8_t* data, std::size_t size, CnvTable* table);

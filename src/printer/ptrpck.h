@@ -10,7 +10,7 @@
 #include "runtime/ztresult.h"
 
 inline constexpr std::uint8_t PTR_PACKET_TYPE = 1;
-inline constexpr ZtioResult PTR_ERR_SHORT_PACKET = 0x00800049;  // packet not read whole
+inline constexpr ZtioResult PTR_ERR_SHORT_PACKET = ZT_ERR_SHORT_PACKET;  // packet not read whole
 inline constexpr std::uint32_t PTR_PACKET_HEAD = 2;  // the record size before the records
 
 // The printer record, current size 875 bytes.  Numbers low byte first;
@@ -39,7 +39,7 @@ static_assert(kLanguage.at + kLanguage.size == kSize);
 // without a password) into a zeroed malloc'd buffer that the caller frees.
 // *length is set to 0 first; a missing file or a file without such a
 // packet is success with length 0 (and no buffer).  A packet that the file
-// does not hold whole gives 0x00800049.
+// does not hold whole gives PTR_ERR_SHORT_PACKET.
 ZtioResult ReadPtrPacket(std::uint8_t type, std::uint8_t** buffer, std::uint32_t* length,
                          const char* dir, const char* name);
 
@@ -54,7 +54,7 @@ void CnvtP_EntryBuf(const std::uint8_t* source, std::uint32_t source_size,
 // packets loaded, the first packet of `type` copied out as ReadPtrPacket
 // hands it back.  A file whose packet index is damaged gives that code.
 // With product non-zero, a header of another product or file type is
-// refused with 0x00800030.
+// refused with PTR_ERR_NOT_OURS.
 struct PacketWant {
     std::uint8_t type;
     std::uint8_t product = 0;  // 0: any file
@@ -62,4 +62,4 @@ struct PacketWant {
 };
 ZtioResult ReadPacketWhole(const char* path, EncFile* enc, const PacketWant& want,
                            std::uint8_t** buffer, std::uint32_t* length);
-inline constexpr ZtioResult PTR_ERR_NOT_OURS = 0x00800030;
+inline constexpr ZtioResult PTR_ERR_NOT_OURS = ZT_ERR_NOT_OURS;

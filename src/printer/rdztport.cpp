@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "printer/ztport.h"
 #include "runtime/le.h"
+#include "runtime/owned.h"
 #include "runtime/wsys.h"
 #include "text/collate.h"
 #include "text/zts6.h"
@@ -51,10 +51,7 @@ constexpr int kOption6At[3] = {14, 6, kNone};
 constexpr std::uint16_t kPoolPiece = 65280;
 constexpr std::uint16_t kRecordPiece = 65535;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+using Buffer = OwnedBlock<std::uint8_t[]>;
 
 ZtioResult general(ZtioResult r) {
     return ZtioToGeneral(r);

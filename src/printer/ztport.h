@@ -10,11 +10,11 @@
 #include "runtime/ztio.h"
 
 // Codes of the definition files.
-inline constexpr ZtioResult PORT_ERR_LOCKED = 0x00800029;    // still locked after three looks
-inline constexpr ZtioResult PORT_ERR_NOT_DEF = 0x00800030;   // not a (sound) definition file
-inline constexpr ZtioResult PORT_OLD_FORM_1 = 0x00800039;    // file type 11, version 0.0/0.1
-inline constexpr ZtioResult PORT_OLD_FORM_2 = 0x0080003A;    // file type 14, version 0.0/0.1
-inline constexpr ZtioResult PORT_ERR_LOCKFILE = 0x00800041;  // lock name or lock file failed
+inline constexpr ZtioResult PORT_ERR_LOCKED = ZT_ERR_LOCKED;     // still locked after three looks
+inline constexpr ZtioResult PORT_ERR_NOT_DEF = ZT_ERR_NOT_OURS;  // not a (sound) definition file
+inline constexpr ZtioResult PORT_OLD_FORM_1 = ZT_OLD_FILE_TYPE_11;  // file type 11, version 0.0/0.1
+inline constexpr ZtioResult PORT_OLD_FORM_2 = ZT_OLD_FILE_TYPE_14;  // file type 14, version 0.0/0.1
+inline constexpr ZtioResult PORT_ERR_LOCKFILE = ZT_ERR_LOCK_FILE;   // lock name or lock file failed
 
 // ReadZtport flags: read the file named by path (always set), and one load
 // flag per string or list field.
@@ -104,7 +104,7 @@ ZtioResult LockDefFile(const char* path, int mode);
 void UnlockDefFile(const char* path, int mode);
 // The lock file name of that mode into out (ZTIO_PATH_MAX + 1 bytes): the
 // directory of path-table entry 22, the definition path from its last '/'
-// on, ".LCKr" or ".LCKw".  0 or 0x00800041.
+// on, ".LCKr" or ".LCKw".  0 or PORT_ERR_LOCKFILE.
 ZtioResult DefLockName(const char* path, int mode, char* out);
 
 void freeztport(PortDefinition** defs, std::uint16_t count);

@@ -68,20 +68,47 @@ std::uint16_t wgetegid() {
     return static_cast<std::uint16_t>(::getegid());
 }
 
-bool WLookupPasswd_(std::uint32_t uid, char* name) {
+namespace {
+
+// Runs a reentrant password-database lookup, `call(pw, buf, size, found)`,
+// with a buffer that doubles while the entry does not fit in it.
+template <class Call>
+bool lookup_passwd(PasswdEntry& entry, Call call) {
     long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 4096);
-    struct passwd pw;
-    struct passwd* found = nullptr;
+    entry.buf.assign(hint > 0 ? static_cast<std::size_t>(hint) : 4096, '\0');
     for (;;) {
-        int r = ::getpwuid_r(static_cast<uid_t>(uid), &pw, buf.data(), buf.size(), &found);
-        if (r == ERANGE && buf.size() < (1u << 20)) {
-            buf.resize(buf.size() * 2);
+        entry.found = nullptr;
+        int r = call(&entry.pw, entry.buf.data(), entry.buf.size(), &entry.found);
+        if (r == ERANGE && entry.buf.size() < (1u << 20)) {
+            entry.buf.resize(entry.buf.size() * 2);
             continue;
         }
-        if (r != 0 || !found) return false;
-        break;
+        if (r != 0 || !entry.found) {
+            entry.found = nullptr;
+            return false;
+        }
+        return true;
     }
+}
+
+}  // namespace
+
+bool wgetpwuid(std::uint32_t uid, PasswdEntry& entry) {
+    return lookup_passwd(entry, [uid](passwd* pw, char* buf, std::size_t size, passwd** found) {
+        return ::getpwuid_r(static_cast<uid_t>(uid), pw, buf, size, found);
+    });
+}
+
+bool wgetpwnam(const char* name, PasswdEntry& entry) {
+    return lookup_passwd(entry, [name](passwd* pw, char* buf, std::size_t size, passwd** found) {
+        return ::getpwnam_r(name, pw, buf, size, found);
+    });
+}
+
+bool WLookupPasswd_(std::uint32_t uid, char* name) {
+    PasswdEntry entry;
+    if (!wgetpwuid(uid, entry)) return false;
+    const struct passwd* found = entry.found;
     // Names longer than an entry holds are cut to 31 characters.
     std::size_t n = std::strlen(found->pw_name);
     if (n > WUserCache::kNameSize - 1) n = WUserCache::kNameSize - 1;

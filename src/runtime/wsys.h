@@ -2,12 +2,14 @@
 // calling details stay in one place, and the v memory blocks.
 #pragma once
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 // Status calls, repeated while interrupted by a signal; 0 or -1 (errno set).
 int wstat(const char* path, struct stat* st);
@@ -57,6 +59,19 @@ struct WUserCache {
 // The process-wide cache that wgetusr uses.
 WUserCache& WUserCacheGlobal();
 bool WLookupPasswd_(std::uint32_t uid, char* name);
+
+// One entry of the password database.  Its strings live in `buf`, which
+// grows (up to 1 MiB) until the entry fits.  `found` points to `pw` when
+// the entry was found, else it is null.
+struct PasswdEntry {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf;
+};
+// The entry of a user id, or of a user name; false when there is none or
+// the database cannot be read.
+bool wgetpwuid(std::uint32_t uid, PasswdEntry& entry);
+bool wgetpwnam(const char* name, PasswdEntry& entry);
 
 using WCompare = int (*)(const void*, const void*);
 void wqsort(void* items, std::size_t count, std::size_t size, WCompare compare);

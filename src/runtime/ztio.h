@@ -49,12 +49,6 @@ inline constexpr ZtioResult ZTIO_ERR_214 = 0x80000214;         // (not produced)
 inline constexpr ZtioResult ZTIO_ERR_EMPTY_PATH = 0x80000215;  // ZtioPathReduce of ""
 inline constexpr ZtioResult ZTIO_ERR_216 = 0x80000216;         // (not produced)
 
-// General codes that the I/O codes become (see ZtioToGeneral).
-inline constexpr ZtioResult ZT_ERR_FAIL = 0x00800001;
-inline constexpr ZtioResult ZT_ERR_ACCESS = 0x00800002;
-inline constexpr ZtioResult ZT_ERR_EOF = 0x00800006;
-inline constexpr ZtioResult ZT_ERR_NOENT = 0x0080000A;
-
 // Longest path the layer builds (path buffers are ZTIO_PATH_MAX + 1 bytes).
 inline constexpr std::uint32_t ZTIO_PATH_MAX = 1024;
 // The offset that makes ZtioRead read at the current position.
@@ -70,10 +64,10 @@ inline constexpr std::uint8_t ZTIO_ATTR_RO = 0x02;
 extern const ZtioResult offio_err_tbl[24];
 
 // The one conversion of an I/O-layer code into a general code that every
-// caller above this layer uses: 0x80000101 becomes 0x01000017, any other
-// I/O code the table entry at (code & 0x7FFFFDFF).  0 and codes that are
-// already general pass through unchanged; an I/O code outside the table
-// becomes 0x00800001 rather than a read past its end (or its terminating 0,
+// caller above this layer uses: ZTIO_ERR_NOMEM becomes ZT_ERR_NOMEM, any
+// other I/O code the table entry at (code & 0x7FFFFDFF).  0 and codes that
+// are already general pass through unchanged; an I/O code outside the table
+// becomes ZT_ERR_FAIL rather than a read past its end (or its terminating 0,
 // which would turn a failure into success).
 ZtioResult ZtioToGeneral(ZtioResult code);
 

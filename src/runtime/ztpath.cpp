@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "runtime/wsys.h"
 #include "text/wstr.h"
@@ -102,19 +101,9 @@ char* expand_env(const char* source, char* destination, std::size_t size) {
 
 int getusrhome(const char* user, char* buffer, std::size_t size) {
     if (!user || !buffer) return 1;
-    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 4096);
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    for (;;) {
-        int r = ::getpwnam_r(user, &pw, buf.data(), buf.size(), &found);
-        if (r == ERANGE && buf.size() < (1u << 20)) {
-            buf.resize(buf.size() * 2);
-            continue;
-        }
-        if (r != 0 || !found) return 1;
-        break;
-    }
+    PasswdEntry entry;
+    if (!wgetpwnam(user, entry)) return 1;
+    const struct passwd* found = entry.found;
     std::string s = buffer;
     s += found->pw_dir ? found->pw_dir : "";
     std::size_t slash = s.rfind('/');

@@ -12,14 +12,11 @@
 
 #include "runtime/ztresult.h"
 
-// General codes of the path functions.
-inline constexpr ZtioResult ZT_ERR_PERM = 0x00800002;       // permission denied
-inline constexpr ZtioResult ZT_ERR_NO_HOME = 0x0080000A;    // tilde path, home entry empty
-inline constexpr ZtioResult ZT_ERR_NOT_FOUND = 0x00800015;  // file not found (wchmod)
-inline constexpr ZtioResult ZT_ERR_UNUSABLE = 0x00800018;   // directory/user not found, bad path
-inline constexpr ZtioResult ZT_ERR_EMPTY = 0x0080001C;      // empty path, last component > 255
-inline constexpr ZtioResult ZT_ERR_TOO_LONG = 0x00800021;   // normalised path > 160
-inline constexpr ZtioResult ZT_ERR_NO_CWD = 0x00800025;     // working directory unavailable
+// General codes of the path functions (the others are in ztresult.h:
+// ZT_ERR_NOT_FOUND, ZT_ERR_UNUSABLE, ZT_ERR_EMPTY, ZT_ERR_TOO_LONG,
+// ZT_ERR_NO_CWD).
+inline constexpr ZtioResult ZT_ERR_PERM = ZT_ERR_ACCESS;    // permission denied
+inline constexpr ZtioResult ZT_ERR_NO_HOME = ZT_ERR_NOENT;  // tilde path, home entry empty
 
 // Longest path gpath answers (out buffers are ZT_GPATH_MAX + 1 bytes).
 inline constexpr std::size_t ZT_GPATH_MAX = 160;

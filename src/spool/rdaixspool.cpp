@@ -67,8 +67,9 @@ ZtioResult seek(ZtioFile* f, std::uint32_t pos) {
 }
 
 // The stanza whose header line is in qfigbuf.  0 when it ended before the
-// next stanza header (the file is positioned on that header), 0x00800006 at
-// the end of the file, 0x0080001E for a stanza without its device line.
+// next stanza header (the file is positioned on that header), ZT_ERR_EOF at
+// the end of the file, ZT_ERR_BAD_STANZA for a stanza without its device
+// line.
 ZtioResult read_stanza(SpoolState& st) {
     ZtioFile* f = &st.qfig_io;
     char* line = st.qfigbuf;

@@ -18,7 +18,7 @@ inline constexpr std::uint8_t SPOOL_KIND_AIX = 13;
 inline constexpr std::uint8_t SPOOL_LP_CLASS = 8;
 
 // A qconfig stanza holds a ':' line before its "device =" line.
-inline constexpr ZtioResult ZT_ERR_BAD_STANZA = 0x0080001E;
+inline constexpr ZtioResult ZT_ERR_BAD_STANZA = ZT_ERR_BAD_RECORD;
 
 inline constexpr std::size_t SPOOL_LINE_SIZE = 256;         // line buffers
 inline constexpr std::size_t SPOOL_ENTRY_SIZE = 2048;       // one printcap entry / qconfig stanza
@@ -64,7 +64,7 @@ struct SpoolState {
 SpoolState& SpoolGlobal();
 
 // Builds the list from the three spoolers and sorts it.  *unused (when
-// given) is cleared.  0, the first failure of a reader, or 0x01000017.
+// given) is cleared.  0, the first failure of a reader, or ZT_ERR_NOMEM.
 // A list left from an earlier call is freed first.
 ZtioResult GetSystemPrinters(void** unused, SpoolState& st = SpoolGlobal());
 void FreeSpoolList(SpoolState& st = SpoolGlobal());
@@ -89,7 +89,7 @@ ZtioResult GetAIXPrinters(SpoolState& st);
 // Helpers shared by the readers.
 //
 // One line from the file's position into buf (SPOOL_LINE_SIZE bytes), with
-// its newline and a terminator; the position moves behind it.  0x00800006
+// its newline and a terminator; the position moves behind it.  ZT_ERR_EOF
 // when the line has no newline before the end of the file.  A line longer
 // than the buffer keeps its first 253 characters and its last one (the
 // continuation mark or a stanza header's colon), so its meaning survives.
@@ -99,7 +99,7 @@ char* skipwhite(char* text);
 // The first '|'-separated name; a name holding a blank is put in quotes.
 void GetFirstName(SpoolName& out, std::string_view names);
 // *dst becomes an allocated copy of text (none: nothing happens); refused
-// memory gives 0x01000017 and keeps the old string.
+// memory gives ZT_ERR_NOMEM and keeps the old string.
 ZtioResult CopyNewString(char** dst, const char* text);
 // Open the configuration file read-only; a file that cannot be opened as a
 // file (missing, unreadable, a directory, pipe or device) answers non-zero.

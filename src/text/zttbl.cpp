@@ -151,9 +151,6 @@ ZtFuncPtr uw_fp_lukup(const ZtUWordKeyFuncRange* t, std::uint16_t key) {
 std::uint16_t uw_uw_table(const ZtUWordUWordList* list, std::uint16_t key) {
     return ZttblUWordToUWord(list, key);
 }
-std::uint16_t uw_uw_witrp(const ZtUWordUWordList* list, std::uint16_t key) {
-    return ZttblUWordToUWord(list, key);
-}
 ZtFuncPtr ub_fp_table(const ZtByteFuncList* list, std::uint8_t key) {
     return ZttblByteToFuncPtr(list, key);
 }

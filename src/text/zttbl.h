@@ -7,7 +7,8 @@
 //
 // A template per shape does the work; the named lookups below only fix the
 // widths of key and value and what a missing key gives.  The older names at
-// the end behave as the lookup named beside them.
+// the end behave as the lookup named beside them (uw_uw_witrp, the same
+// lookup over a flat table of 16-bit values, is the runtime's: wsys.h).
 #pragma once
 
 #include <cstddef>
@@ -213,7 +214,6 @@ const void* ubp_lukup(const ZtPtrRange* t, std::uint8_t key);
 ZtFuncPtr funcp_lukup(const ZtFuncRange* t, std::uint8_t key);           // missing: ZT_FUNCP_NONE
 ZtFuncPtr uw_fp_lukup(const ZtUWordKeyFuncRange* t, std::uint16_t key);  // missing: ZT_FUNCP_MINUS1
 std::uint16_t uw_uw_table(const ZtUWordUWordList* list, std::uint16_t key);
-std::uint16_t uw_uw_witrp(const ZtUWordUWordList* list, std::uint16_t key);
 ZtFuncPtr ub_fp_table(const ZtByteFuncList* list, std::uint8_t key);
 ZtFuncPtr ub_vfp_table(const ZtByteFuncList* list, std::uint8_t key);
 ZtFuncPtr ub_ubp_table(const ZtByteFuncList* list, std::uint8_t key);

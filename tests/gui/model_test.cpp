@@ -16,7 +16,6 @@ namespace {
 struct Items {
     explicit Items(const std::vector<std::string>& texts) : eng(log) {
         eng.chr_ver = 0;
-        eng.gui_ver = 1;
         for (const auto& t : texts) {
             eng.line_info = t;
             eng.addrec();
@@ -41,6 +40,28 @@ TEST(GuiRows, MarksTextsAndPrinterMarkers) {
     l.eng.info_beg->next->category = std::string(23, 'x');
     EXPECT_EQ(ztg::row_text(l.eng, *l.eng.info_beg, false), "  apple (C)");
     EXPECT_EQ(ztg::row_text(l.eng, *l.eng.info_beg->next, false), "  -minus    ");
+}
+
+// A printer with two destinations has two rows of one item: both go when
+// the item leaves the list, and the widget hears the positions last first.
+TEST(GuiRows, RowsFollowTheItemList) {
+    Items l({"laser", "ink", "dot"});
+    MenuItem* laser = l.eng.info_beg;
+    MenuItem* ink = laser->next;
+    MenuItem* dot = ink->next;
+    ztg::ListRows rows;
+    std::vector<int> removed;
+    rows.on_removed = [&](int pos) { removed.push_back(pos); };
+    rows.add(laser, "  laser");
+    rows.add(ink, "  ink      lp0");
+    rows.add(ink, "  ink      lp1");
+    rows.add(dot, "  dot");
+    l.eng.add_watcher(&rows);
+    l.eng.remove_item(ink);
+    l.eng.remove_watcher(&rows);
+    EXPECT_EQ(rows.texts, (std::vector<std::string>{"  laser", "  dot"}));
+    EXPECT_EQ(rows.items, (std::vector<MenuItem*>{laser, dot}));
+    EXPECT_EQ(removed, (std::vector<int>{3, 2}));
 }
 
 TEST(GuiRows, Sensitivity) {

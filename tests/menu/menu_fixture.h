@@ -11,9 +11,11 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "charui/builders.h"
 #include "menu/engine.h"
 
 namespace menutest {
@@ -81,25 +83,10 @@ inline std::string record_list(const std::vector<std::vector<std::string>>& reco
     return s;
 }
 
-// argv for the installers: program, menu name and an optional seed.
-class Args {
-  public:
-    explicit Args(std::vector<std::string> words) : words_(std::move(words)) {
-        for (auto& w : words_) ptrs_.push_back(w.data());
-        ptrs_.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(words_.size()); }
-    char** argv() { return ptrs_.data(); }
-
-  private:
-    std::vector<std::string> words_;
-    std::vector<char*> ptrs_;
-};
-
 // Records every builder call.  In character mode it runs the character
 // builders; in graphical mode it stands in for the graphical front end
 // (items with the plain value, toggles noted with their initial state).
-class RecordingFrontEnd : public CharFrontEnd {
+class RecordingFrontEnd : public ztc::CharFrontEnd {
   public:
     explicit RecordingFrontEnd(MenuEngine& e) : CharFrontEnd(e) {}
     bool gui = false;
@@ -124,17 +111,17 @@ class RecordingFrontEnd : public CharFrontEnd {
         else
             CharFrontEnd::single_select();
     }
-    void in_put(int argc, char** argv) override {
+    void in_put(const char* seed) override {
         calls.push_back("in_put");
-        CharFrontEnd::in_put(argc, argv);
+        CharFrontEnd::in_put(seed);
     }
     void mnemonic() override {
         calls.push_back("mnemonic");
         if (!gui) CharFrontEnd::mnemonic();
     }
-    void input_file(int argc, char** argv) override {
+    void input_file(const char* seed) override {
         calls.push_back("input_file");
-        CharFrontEnd::input_file(argc, argv);
+        CharFrontEnd::input_file(seed);
     }
 
   private:
@@ -149,7 +136,7 @@ class RecordingFrontEnd : public CharFrontEnd {
 struct OtherMenu {
     MessageLog log;
     MenuEngine eng{log};
-    CharFrontEnd fe{eng};
+    ztc::CharFrontEnd fe{eng};
     OtherMenu() { eng.front_end = &fe; }
     // Writes shared/m_<name> and parses it; `complete` runs update1 too,
     // with the second argument `seed` when one is given.
@@ -157,10 +144,8 @@ struct OtherMenu {
                     const char* seed = nullptr) {
         write_file("shared/m_" + name, menu);
         eng.set_menu_name(name);
-        Args a(seed ? std::vector<std::string>{"ztinstc", name, seed}
-                    : std::vector<std::string>{"ztinstc", name});
-        StopRequest stop = eng.process(a.argc(), a.argv());
-        if (!stop && complete) eng.update1(a.argc(), a.argv());
+        StopRequest stop = eng.process(seed);
+        if (!stop && complete) eng.update1(seed);
         return stop;
     }
 };
@@ -180,13 +165,11 @@ class MenuTest : public ::testing::Test {
 
     void use_chr() {
         eng.chr_ver = 1;
-        eng.gui_ver = 0;
         fe.gui = false;
-        eng.chr_default_labels();
+        ztc::chr_default_labels(eng);
     }
     void use_gui() {
         eng.chr_ver = 0;
-        eng.gui_ver = 1;
         fe.gui = true;
         eng.ok_button = "  OK  ";
         eng.prev_button = " Prev ";
@@ -202,12 +185,11 @@ class MenuTest : public ::testing::Test {
     }
     StopRequest run_existing(std::initializer_list<std::string> seed = {},
                              const std::string& name = "x") {
-        std::vector<std::string> words = {"ztinst", name};
-        words.insert(words.end(), seed.begin(), seed.end());
-        args_ = std::make_unique<Args>(words);
+        seed_ = seed.size() > 0 ? std::optional<std::string>(*seed.begin()) : std::nullopt;
+        const char* s = seed_ ? seed_->c_str() : nullptr;
         eng.set_menu_name(name);
-        StopRequest stop = eng.process(args_->argc(), args_->argv());
-        if (!stop) eng.update1(args_->argc(), args_->argv());
+        StopRequest stop = eng.process(s);
+        if (!stop) eng.update1(s);
         return stop;
     }
 
@@ -228,7 +210,7 @@ class MenuTest : public ::testing::Test {
     }
 
   private:
-    std::unique_ptr<Args> args_;
+    std::optional<std::string> seed_;
 };
 
 }  // namespace menutest

@@ -76,10 +76,8 @@ TEST_P(KeyTable, StoresTheValueInTheFormOfEachFrontEnd) {
     gfe.gui = true;
     g.front_end = &gfe;
     g.chr_ver = 0;
-    g.gui_ver = 1;
     g.set_menu_name("x");
-    Args a({"ztinstg", "x"});
-    ASSERT_FALSE(g.process(a.argc(), a.argv()));
+    ASSERT_FALSE(g.process(nullptr));
     EXPECT_EQ(c.get(g), c.gui) << c.line << " (graphical)";
 }
 
@@ -151,6 +149,12 @@ TEST_F(MenuTest, MenuNameIsCutToFitTheFileNames) {
     eng.set_menu_name("abcdefghijklmnop");
     EXPECT_EQ(eng.menu_file, "shared/m_abcdefghij");
     EXPECT_EQ(eng.help_file, "shared/h_abcdefghij");
+    // The special menus are told by the name as it fits.
+    EXPECT_EQ(eng.menu_name().name, "abcdefghij");
+    eng.set_menu_name("read");
+    EXPECT_TRUE(eng.menu_name().is_readme());
+    MenuEngine unnamed(log);
+    EXPECT_EQ(unnamed.menu_name().name, "");
 }
 
 TEST_F(MenuTest, CommentsGoToTheCommentList) {

@@ -288,7 +288,7 @@ TEST_F(MenuTest, ResultFileThatCannotBeOpenedIsReported) {
 TEST_F(MenuTest, FreedItemsLeaveTheRestIntact) {
     ASSERT_FALSE(run(kFourItems));
     MenuItem* second = eng.info_beg->next;
-    eng.info_beg->next = second->next;
+    ASSERT_TRUE(eng.unlink_item(second));
     eng.free_item(second);
     EXPECT_EQ(texts(eng.info_beg), (std::vector<std::string>{"1 . A", "3 . C", "4 . D"}));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/wsys.h"
+
 namespace {
 
 void f1() {}
@@ -61,7 +63,9 @@ TEST(Zttbl, ListsWithTheTerminatorAsDefault) {
     const ZtUWordUWordList ww[] = {{5, 50}, {6, 60}, {0xFFFF, 99}};
     EXPECT_EQ(ZttblUWordToUWord(ww, 6), 60);
     EXPECT_EQ(ZttblUWordToUWord(ww, 7), 99);
-    EXPECT_EQ(uw_uw_witrp(ww, 7), 99);
+    // The older name of this lookup (the runtime's) takes the pairs flat.
+    const std::uint16_t flat[] = {5, 50, 6, 60, 0xFFFF, 99};
+    EXPECT_EQ(uw_uw_witrp(flat, 7), 99);
 
     const std::uint8_t k1 = 3, k2 = 4, end = 0xFF;
     const ZtPtrKeyPair<ZtFuncPtr> pk[] = {{&k1, F1}, {&k2, F2}, {&end, F3}};

@@ -2,6 +2,8 @@
 // pakx, pakc).  Either is recognised only as the one and only argument:
 // with any other argument the word is a file or member name as before
 // (a member named "--help" is still extracted by `pakx archive --help`).
+// Header only: the archive tools, which link nothing of the shared
+// library, use it as well.
 #pragma once
 
 #include <cstdio>
