@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "decompress/toolinfo.h"
+#include "runtime/toolinfo.h"
 #include "printer/ptrdump.h"
 
 namespace {

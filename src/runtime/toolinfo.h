@@ -1,5 +1,5 @@
-// --help and --version of the four file tools (ztdecompress, ztcompress,
-// pakx, pakc).  Either is recognised only as the one and only argument:
+// --help and --version of the file tools (ztdecompress, ztcompress, pakx,
+// pakc, ztptrcfg).  Either is recognised only as the one and only argument:
 // with any other argument the word is a file or member name as before
 // (a member named "--help" is still extracted by `pakx archive --help`).
 // Header only: the archive tools, which link nothing of the shared
