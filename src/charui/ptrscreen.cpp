@@ -81,6 +81,15 @@ void CharScreen::doasgn() {
         return;
     }
 
+    const std::string printer(cur->text.c_str());
+    const std::size_t index = m.find_printer(printer);
+    if (index == PrinterModel::npos) {
+        // A printer past the end of the printer table cannot be assigned:
+        // no destination is asked for.
+        beep_now();
+        return;
+    }
+
     // The destinations, in the order of the list ("None" last), in the
     // list viewer; the line it ends on is the choice.
     help_beg = help_end = nullptr;
@@ -92,14 +101,7 @@ void CharScreen::doasgn() {
     std::size_t chosen = 0;
     for (const MenuItem* p = help_beg; p != nullptr && p != help_ptr; p = p->next) ++chosen;
 
-    const std::string printer(cur->text.c_str());
     const std::string current(row_destination(*cur));
-    const std::size_t index = m.find_printer(printer);
-    if (index == PrinterModel::npos) {
-        // A printer past the end of the printer table cannot be assigned.
-        beep_now();
-        return;
-    }
     const PrinterModel::AssignResult r = m.request_assignment(printer, index, chosen, current);
     switch (r.status) {
         case PrinterModel::AssignStatus::Made:

@@ -81,9 +81,15 @@ int settings(const std::string& dir, const std::string& file, int form, int argc
     }
     if (form != 1 && form != 2 && form != 4) return usage();
     write(path, ptrwriter::legacy_file(form, printers));
-    // The older releases' names are looked up in their conversion tables.
-    for (const char* release : {"5027", "5127"})
+    // The older releases' names are looked up in their conversion tables
+    // (printer names, and the drivers' second names).
+    for (const char* release : {"5027", "5127"}) {
         write(dir + "/.ztset/prscnv" + release + ".us", ptrwriter::cnv_table(same));
+        const std::string second = dir + "/.ztset/sfcnv" + release + ".us";
+        struct stat st;
+        if (::stat(second.c_str(), &st) != 0)
+            write(second, ptrwriter::cnv_table({{"Second", {"New second"}}}));
+    }
     return 0;
 }
 
