@@ -11,6 +11,8 @@ import os
 import subprocess
 import sys
 
+from harness import record_list
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "spool"))
 from spoolenv import SpoolMachine, can_unshare  # noqa: E402,F401
 
@@ -22,6 +24,19 @@ WRITER = os.environ.get("WRITE_PRINTER_AREA", "")
 CHR = "character"
 GUI = "graphical only.."
 BOTH = "character and graphical!"
+
+
+ASSIGN_MENU = ["Comment=Give each printer its destinations.",
+               "PRINTERS_BTH=shared/l_prts",
+               "ASSIGN_BUTTON=Assign",
+               "RENAME_BUTTON=Name",
+               "SPOOL_BUTTON=Options",
+               "TOGGLE_BUTTON=Method",
+               "DELETE_BUTTON=Delete",
+               "DEST_FILE=ztdest.def",
+               "SETTING_GUI=.ztc60.set"]
+
+PRINTERS = [("Dot", CHR), ("Ink", GUI), ("Laser", BOTH)]
 
 
 def write(area_dir, *args):
@@ -86,6 +101,22 @@ def full_disk(area):
     os.makedirs(full, exist_ok=True)
     os.makedirs(after, exist_ok=True)
     return FULL_DISK, {"ZT_FULL": full, "ZT_AREA": area.dir, "ZT_AFTER": after}, after
+
+
+def printer_list(area, printers):
+    area.write("shared/l_prts", record_list(printers, header="printer list"))
+
+
+def assignment_area(area, machine):
+    """The printer assignment menu "asgn" of the printers Dot, Ink and
+    Laser, the queues lp1 (lp) and lpq (lpr), the suite destination Room
+    (kind 4), and earlier settings that set up Laser on lpq."""
+    lp_queues(machine, ["lp1"])
+    printcap(machine, ["lpq"])
+    write(area.dir, "definitions", "ztdest.def", "Room:4")
+    write(area.dir, "settings", ".ztc60.set", 3, "Laser:12:lpq")
+    printer_list(area, PRINTERS)
+    area.menu("asgn", *ASSIGN_MENU)
 
 
 def read_files(top, names):

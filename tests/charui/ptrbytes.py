@@ -93,6 +93,29 @@ def suite_files(suite, app_records, spool_records):
     }
 
 
+def three_printer_files():
+    """The printer files of an answer on the printers Dot (character suite),
+    Ink (graphical) and Laser (both): Dot printed by the suite on the lp
+    queue lp1 (switched from the spooler), Ink through the spooler on the
+    suite destination Room (switched from the suite), Laser on the lpr queue
+    lpq as the earlier settings had it, with a custom name and spooler
+    options."""
+    dot = asgn_record("Dot", "Dot", "lp1", kind=11, index=0, application=1,
+                      display_line=display("Dot", "(C)", "lp1"))
+    ink = asgn_record("Ink", "Ink", "Room", kind=4, index=1, spooler=1, indirect=1,
+                      from_settings=1, display_line=display("Ink", "(G)", "Room"))
+    laser = asgn_record("Big Laser", "Laser", "lpq", kind=12, index=2, spooler=1,
+                        from_settings=1, spool_options="-o raw",
+                        display_line=display("Laser", "", "lpq"))
+    dot_rec = dest_record("lp1", 4, "Dot", "Dot", switched=1)
+    ink_rec = dest_record("Room", 11, "Ink", "Ink")
+    laser_rec = dest_record("lpq", 12, "Laser", "Big Laser", spool_options="-o raw")
+    files = {"shared/.asgn": asgn_file([dot, ink, laser])}
+    files.update(suite_files("g", [], [ink_rec, laser_rec]))
+    files.update(suite_files("c", [dot_rec], [laser_rec]))
+    return files
+
+
 # Every printer configuration file, in the order the listings give them.
 PRINTER_FILES = ["shared/.asgn", "shared/.ptrdestg.ins", "shared/.ptr3g", "shared/.ptr1g",
                  "shared/.ptrdestc.ins", "shared/.ptr3c", "shared/.ptr1c"]

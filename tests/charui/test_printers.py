@@ -11,22 +11,10 @@ import random
 import unittest
 
 import ptrbytes as pb
-from harness import Case, PROG, record_list
-from ptrarea import (BOTH, CHR, GUI, WRITER, SpoolMachine, admin_record, admin_records,
-                     can_unshare, full_disk, lp_queues, printcap, read_files, write)
-
-ASSIGN_MENU = ["Comment=Give each printer its destinations.",
-               "PRINTERS_BTH=shared/l_prts",
-               "ASSIGN_BUTTON=Assign",
-               "RENAME_BUTTON=Name",
-               "SPOOL_BUTTON=Options",
-               "TOGGLE_BUTTON=Method",
-               "DELETE_BUTTON=Delete",
-               "DEST_FILE=ztdest.def",
-               "SETTING_GUI=.ztc60.set"]
-
-PRINTERS = [("Dot", CHR), ("Ink", GUI), ("Laser", BOTH)]
-
+from harness import Case, PROG
+from ptrarea import (ASSIGN_MENU, BOTH, CHR, PRINTERS, WRITER, SpoolMachine, admin_record,
+                     admin_records, assignment_area, can_unshare, full_disk, printcap,
+                     printer_list, read_files, write)
 
 def row(name, dest="", current=False):
     """A row of the printer screen as the terminal shows it."""
@@ -64,17 +52,10 @@ class PrinterCase(Case):
         return self.run_menu(*cmd[1:], prog=cmd[0], env=variables, **kw)
 
     def printers(self, printers=PRINTERS):
-        self.area.write("shared/l_prts", record_list(printers, header="printer list"))
+        printer_list(self.area, printers)
 
     def assignment_area(self):
-        """Queues lp1 (lp) and lpq (lpr), the suite destination Room, the
-        three printers, and earlier settings that set up Laser on lpq."""
-        lp_queues(self.m, ["lp1"])
-        printcap(self.m, ["lpq"])
-        write(self.area.dir, "definitions", "ztdest.def", "Room:4")
-        write(self.area.dir, "settings", ".ztc60.set", 3, "Laser:12:lpq")
-        self.printers()
-        self.area.menu("asgn", *ASSIGN_MENU)
+        assignment_area(self.area, self.m)
 
     def screen(self, t, rows, setup_line=None):
         """Waits for these rows (and set-up line) of the printer screen."""
@@ -116,27 +97,6 @@ class PrinterCase(Case):
 
 # Destinations in the viewer: $LPDEST, $PRINTER, lp1, lpq, Room, None.
 LPDEST, PRINTER, LP1, LPQ, ROOM, NONE = range(6)
-
-
-def expected_files():
-    """The printer files of the first run's answer: Dot printed by the suite
-    on lp1 (switched from the spooler), Ink through the spooler on Room
-    (switched from the suite), Laser on lpq from the earlier settings with a
-    custom name and spooler options."""
-    dot = pb.asgn_record("Dot", "Dot", "lp1", kind=11, index=0, application=1,
-                         display_line=pb.display("Dot", "(C)", "lp1"))
-    ink = pb.asgn_record("Ink", "Ink", "Room", kind=4, index=1, spooler=1, indirect=1,
-                         from_settings=1, display_line=pb.display("Ink", "(G)", "Room"))
-    laser = pb.asgn_record("Big Laser", "Laser", "lpq", kind=12, index=2, spooler=1,
-                           from_settings=1, spool_options="-o raw",
-                           display_line=pb.display("Laser", "", "lpq"))
-    dot_rec = pb.dest_record("lp1", 4, "Dot", "Dot", switched=1)
-    ink_rec = pb.dest_record("Room", 11, "Ink", "Ink")
-    laser_rec = pb.dest_record("lpq", 12, "Laser", "Big Laser", spool_options="-o raw")
-    files = {"shared/.asgn": pb.asgn_file([dot, ink, laser])}
-    files.update(pb.suite_files("g", [], [ink_rec, laser_rec]))
-    files.update(pb.suite_files("c", [dot_rec], [laser_rec]))
-    return files
 
 
 class AssignmentScreen(PrinterCase):
@@ -205,7 +165,7 @@ class AssignmentScreen(PrinterCase):
         t.send("o")
         self.assertEqual(t.status(), 0)
         self.assertEqual(t.stderr(), b"")
-        want = expected_files()
+        want = pb.three_printer_files()
         self.assertFiles(want)
         self.assertNoResults()
         self.assertEqual(admin_records(self.area.dir), admin_record(2, os.geteuid(), "root"))
