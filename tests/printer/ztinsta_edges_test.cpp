@@ -196,6 +196,21 @@ TEST_F(LongNames, RecordsCutToTheirFields) {
     EXPECT_EQ(m().asgn[1].printer, kPrinter200.substr(0, 36));
 }
 
+TEST_F(LongNames, NoneFindsThePreviousDestination) {
+    // The row's destination may be the list's whole name; the printer's
+    // name may be longer than the request holds.
+    struct Case {
+        std::string printer, destination;
+    } cases[] = {{"Alpha", kQueue200}, {kPrinter200, "lpq"}, {kPrinter200, kQueue200}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(assign(c.printer, c.destination).grew());
+        const auto r = assign(c.printer, "None", c.destination);
+        EXPECT_TRUE(r.shrank()) << c.printer.size() << " " << c.destination.size();
+        EXPECT_EQ(m().assigncnt(), 0u);
+        m().asgn.clear();
+    }
+}
+
 // ---- assignments from the earlier settings -----------------------------------------
 
 TEST_F(Edges, AssignmentsFromTheSettingsByteForByte) {
