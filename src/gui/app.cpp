@@ -83,8 +83,6 @@ int Gui::run(int argc, char** argv) {
         box_ = XmCreateMessageBox(shell_, const_cast<char*>("_box"), args, n);
     }
     if (MenuName{menu_}.is_colour_test()) colour_test(argc_, argv_);
-    if (eng_.menu_name().is_assignment())
-        XtVaSetValues(box_, XmNwidth, geo::kAssignWindowWidth, nullptr);
 
     form_ =
         XtVaCreateManagedWidget("_form", xmFormWidgetClass, box_, XmNhorizontalSpacing,
@@ -130,8 +128,17 @@ int Gui::run(int argc, char** argv) {
 
     eng_.update1(seed);
 
+    // The printer assignment screen is 550 pixels wide, or as wide as what
+    // it shows when that is more: a list cut off at the window's edge would
+    // hide its scroll bar.
     XtManageChild(box_);
     XtRealizeWidget(shell_);
+    if (eng_.menu_name().is_assignment()) {
+        Dimension width = 0;
+        XtVaGetValues(box_, XmNwidth, &width, nullptr);
+        if (width < geo::kAssignWindowWidth)
+            XtVaSetValues(box_, XmNwidth, geo::kAssignWindowWidth, nullptr);
+    }
     if (text_work_ != nullptr) XmProcessTraversal(text_work_, XmTRAVERSE_CURRENT);
     write_widget_map();
     if (eng_.menu_name().is_license()) show_help();
