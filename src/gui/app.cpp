@@ -128,16 +128,17 @@ int Gui::run(int argc, char** argv) {
 
     eng_.update1(seed);
 
-    // The printer assignment screen is 550 pixels wide, or as wide as what
-    // it shows when that is more: a list cut off at the window's edge would
-    // hide its scroll bar.
     XtManageChild(box_);
     XtRealizeWidget(shell_);
+    // The printer assignment screen is 550 pixels wide, or as wide as what
+    // it shows when that is more: a list cut off at the window's edge would
+    // hide its scroll bar.  (Its natural width is known once it is laid
+    // out; the window is widened through the shell, which the box follows.)
     if (eng_.menu_name().is_assignment()) {
         Dimension width = 0;
         XtVaGetValues(box_, XmNwidth, &width, nullptr);
         if (width < geo::kAssignWindowWidth)
-            XtVaSetValues(box_, XmNwidth, geo::kAssignWindowWidth, nullptr);
+            XtVaSetValues(shell_, XmNwidth, geo::kAssignWindowWidth, nullptr);
     }
     if (text_work_ != nullptr) XmProcessTraversal(text_work_, XmTRAVERSE_CURRENT);
     write_widget_map();

@@ -134,6 +134,8 @@ void Gui::assign_dialog() {
         items.push_back(XmStringCreateLocalized(const_cast<char*>(d.name.c_str())));
     XmListAddItemsUnselected(*chosen, items.data(), static_cast<int>(items.size()), 0);
     for (XmString x : items) XmStringFree(x);
+    // (The widget map follows the choice.)
+    on(*chosen, XmNextendedSelectionCallback, [](XtPointer) {});
     XtManageChild(*chosen);
     show_dialog(box);
 }
