@@ -26,8 +26,8 @@ void Gui::printer_screen(MenuEngine::PrinterLoad load) {
         // Without destinations nothing could be assigned: no list, and the
         // reason where the list would be (and for the install log).
         sink_.err(std::string(kNoDestinationList) + "\n");
-        Widget label = XtVaCreateManagedWidget("_comment", xmLabelWidgetClass, column(),
-                                               XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        Widget label = XtVaCreateManagedWidget("_error", xmLabelWidgetClass, column(), XmNalignment,
+                                               XmALIGNMENT_BEGINNING, nullptr);
         set_label(label, kNoDestinationList);
         return;
     }
