@@ -650,9 +650,13 @@ int PrinterModel::mkassign(std::size_t index) {
     // The destination the printer had: ptr_work holds the printer's name
     // padded to 40 columns, then that destination (a name of 40 or more
     // characters is not padded, and the destination follows it directly).
+    // A row may show a destination's whole name; it is compared as the
+    // record keeps it.
     const std::size_t prev_at = std::max<std::size_t>(40, ptr_name.size());
-    const std::string_view prev =
+    std::string_view prev =
         ptr_work.size() > prev_at ? std::string_view(ptr_work).substr(prev_at) : std::string_view();
+    prev =
+        prev.substr(0, std::min(prev.size(), decltype(PrinterAssignment::destination)::max_length));
     std::vector<std::size_t> dropped;  // assignments replaced by "None"
     for (PrinterDestination& d : diB) {
         if (!d.selected) continue;
@@ -810,7 +814,9 @@ PrinterModel::AssignResult PrinterModel::request_assignment(std::string_view pri
     d.selected = 1;
     ptr_name = printer;
     ptr_dest = d.name.view();
-    ptr_work = printer;
+    // The name as ptr_name holds it, so that mkassign finds the previous
+    // destination where it begins.
+    ptr_work = ptr_name.view();
     if (!current.empty()) {
         if (ptr_work.size() < 40) ptr_work.resize(40, ' ');
         ptr_work.append(current);
