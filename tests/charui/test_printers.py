@@ -206,6 +206,47 @@ class AssignmentScreen(PrinterCase):
         self.assertFiles({"shared/.asgn": want["shared/.asgn"],
                           **{n: None for n in pb.PRINTER_FILES[1:]}})
 
+    def test_rows_stay_in_sight_after_inserts_and_deletes(self):
+        # Three item rows on the screen; destinations $PRINTER, lpq, lpr2, None.
+        printcap(self.m, ["lpq", "lpr2"])
+        self.printers([("P%d" % i, CHR) for i in range(1, 6)])
+        self.area.menu("asgn", *ASSIGN_MENU)
+        t = self.run_ns("asgn", height=14)
+        self.screen(t, [row("P1", current=True), row("P2"), row("P3")])
+        t.send("jj")
+        self.choose(t, 1)
+        self.screen(t, [row("P1"), row("P2"), row("P3", "lpq", True)])
+        # The new row below the last one shown: the list scrolls by one.
+        self.choose(t, 2)
+        self.screen(t, [row("P2"), row("P3", "lpq"), row("P3", "lpr2", True)])
+        # Deleting the row on the top of the screen (not the first): the row
+        # after it becomes current and takes its place on the top.
+        t.send("kk")
+        self.screen(t, [row("P2", current=True), row("P3", "lpq"), row("P3", "lpr2")])
+        t.send("x")
+        t.wait_for("Delete selected printer?")
+        t.send("y")
+        self.screen(t, [row("P3", "lpq", True), row("P3", "lpr2"), row("P4")])
+        # Deleting the last row: the one before it becomes current.
+        t.key("End")
+        self.screen(t, [row("P3", "lpr2"), row("P4"), row("P5", current=True)])
+        t.send("x")
+        t.wait_for("Delete selected printer?")
+        t.send("y")
+        self.screen(t, [row("P3", "lpr2"), row("P4", current=True)])
+        # Deleting the first row: the next one is first, current and on top.
+        t.key("Home")
+        self.screen(t, [row("P1", current=True), row("P3", "lpq"), row("P3", "lpr2")])
+        t.send("x")
+        t.wait_for("Delete selected printer?")
+        t.send("y")
+        self.screen(t, [row("P3", "lpq", True), row("P3", "lpr2"), row("P4")])
+        t.send("o")
+        self.assertEqual(t.status(), 0)
+        rec = lambda d: pb.asgn_record("P3", "P3", d, kind=12, index=2, spooler=1,  # noqa: E731
+                                       display_line=pb.display("P3", "(C)", d))
+        self.assertFiles({"shared/.asgn": pb.asgn_file([rec("lpq"), rec("lpr2")])})
+
     def test_full_disk_keeps_the_earlier_files_and_says_so(self):
         self.assignment_area()
         earlier = pb.asgn_file([pb.asgn_record("Ink", "Ink", "lpq", kind=12, index=1, spooler=1,
