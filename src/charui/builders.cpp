@@ -1,5 +1,7 @@
 #include "charui/builders.h"
 
+#include "charui/ptrrows.h"
+
 namespace ztc {
 
 void chr_default_labels(MenuEngine& eng) {
@@ -44,8 +46,8 @@ void CharFrontEnd::input_file(const char*) {
         engine_.rb_flg = 1;
     else
         engine_.cb_flg = 1;
-    // Printer menus are completed by the printer configuration, which is
-    // added later.
+    if (engine_.complete_printers() == MenuEngine::PrinterLoad::Loaded)
+        printer_rows(engine_, engine_.printers());
 }
 
 }  // namespace ztc

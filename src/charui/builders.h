@@ -31,7 +31,8 @@ class CharFrontEnd : public FrontEnd {
     // The newest item gets the next letter.
     void mnemonic() override;
     // A list read from a file: single selection on the readme menu,
-    // multiple selection elsewhere.
+    // multiple selection elsewhere; then the printer menu completion, and
+    // on the printer assignment screen a row per assignment.
     void input_file(const char* seed) override;
 
   protected:

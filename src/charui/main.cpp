@@ -95,7 +95,7 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
 
     leave_curses();
     if (eng.retcd == 1) return 51;
-    eng.out_put();
+    if (eng.out_put() != 0) return kExitNotWritten;
     return eng.retcd == 2 ? 52 : 0;
 }
 
@@ -112,6 +112,8 @@ constexpr const char kHelp[] =
     "  1    no menu name given\n"
     "  51   cancelled (Cancel confirmed, or c at the terminal-type prompt)\n"
     "  52   Prev\n"
+    "  53   the answer could not be written (a result file or a printer\n"
+    "       configuration file; the message says which and why)\n"
     "  255  out of memory\n"
     "\n"
     "  --help     this text\n"

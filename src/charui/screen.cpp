@@ -13,13 +13,12 @@
 #include "charui/builders.h"
 #include "charui/cells.h"
 #include "charui/paging.h"
+#include "charui/ptrrows.h"
 #include "charui/signals.h"
 
 namespace ztc {
 
 namespace {
-
-constexpr std::size_t kItemLineMax = 91;  // a drawn item line
 
 // The text of an item as shown: a value that starts with '-' is stored with
 // '|' in its place and gets its '-' back here.  In a lettered list the value
@@ -96,7 +95,8 @@ int read_key(const std::function<void()>& redraw) {
     }
 }
 
-CharScreen::CharScreen(MenuEngine& eng) : eng_(eng), kind_(choose_kind()) {
+CharScreen::CharScreen(MenuEngine& eng)
+    : eng_(eng), kind_(choose_kind()), printer_(kind_ == Kind::Cursor && eng.assignment_screen()) {
     sel0 = "u,U = Up      d,D = Down    o = OK        c = Cancel";
     dashes = std::string(54, '-');
     // Arrow and paging keys arrive as single key codes.
@@ -160,13 +160,12 @@ void CharScreen::display(MenuItem* first, MenuItem* cur) {
             put_text(linecnt++, 3, c->text);
     }
     top_marg = linecnt;
-    // The printer screen keeps 9 rows free; it is not part of this program
-    // yet, so a menu with an assign label is shown as a plain cursor list.
-    bot_marg = 7;
+    // The printer screen keeps two more rows for its set-up line.
+    bot_marg = printer_ ? 9 : 7;
 
     cur_row_ = -1;
     for (MenuItem* p = first; p != nullptr && linecnt < LINES - bot_marg; p = p->next) {
-        put_text(linecnt, 0, item_line(p, p == cur));
+        put_text(linecnt, 0, printer_ ? printer_row_line(*p, p == cur) : item_line(p, p == cur));
         if (p == cur) cur_row_ = linecnt;
         ++linecnt;
     }
@@ -195,6 +194,10 @@ void CharScreen::display(MenuItem* first, MenuItem* cur) {
             break;
         case Kind::Letters:
         case Kind::Cursor:
+            if (printer_) {
+                ++linecnt;
+                put_text(linecnt++, 3, setup_line());
+            }
             ++linecnt;
             savecnt = linecnt;
             put_text(linecnt++, 3, dashes);
@@ -387,10 +390,8 @@ bool CharScreen::letter_key(int k) {
 bool CharScreen::cursor_key(int k) {
     int paged = page_key(k, eng_.info_beg, &eng_.info_ptr, &info_scr, item_rows());
     if (paged >= 0) return paged == 1;
+    if (printer_ && printer_key(k)) return true;
     MenuItem* cur = eng_.info_ptr;
-    // The printer screen (a list with an assign label) has keys of its own
-    // (a, n, r, s, t, x) that this program does not offer yet: they beep.
-    const bool printer_screen = !eng_.assign_button.empty();
     switch (k) {
         case 'F':
         case 'f':
@@ -400,13 +401,13 @@ bool CharScreen::cursor_key(int k) {
             return true;
         case 'A':
         case 'a':
-            if (printer_screen || eng_.all_button.empty()) return false;
+            if (eng_.all_button.empty()) return false;
             eng_.cnt_sel = 0;
             eng_.do_all(1);
             return true;
         case 'N':
         case 'n':
-            if (printer_screen || eng_.none_button.empty()) return false;
+            if (eng_.none_button.empty()) return false;
             eng_.do_all(0);
             return true;
         case 'I':
@@ -421,7 +422,7 @@ bool CharScreen::cursor_key(int k) {
             return true;
         case 'S':
         case 's':
-            if (printer_screen || cur == nullptr) return false;
+            if (cur == nullptr) return false;
             if (eng_.rb_flg) {
                 eng_.do_all(0);
                 cur->selected = 1;
@@ -431,7 +432,7 @@ bool CharScreen::cursor_key(int k) {
             }
             return true;
         default:
-            return false;  // r, t, x and every other key
+            return false;
     }
 }
 

@@ -51,6 +51,18 @@ class CharScreen {
     int show_warn();
     void dofind();
 
+    // The printer assignment screen's keys (ptrscreen.cpp): a destination
+    // for the current row (a, n), its custom name (r) and spooler options
+    // (s), its printing method (t), and deleting the row (x).
+    void doasgn();
+    void spool();
+    void docust();
+    void toggle();
+    void delete_row();
+    // The set-up line of the current row: custom name, printing type and
+    // spooler options of its assignment; empty without one.
+    std::string setup_line();
+
     // Screen kinds, fixed for the run.
     enum class Kind { Input, Letters, Info, Cursor };
     Kind kind() const { return kind_; }
@@ -101,11 +113,18 @@ class CharScreen {
     void edit_value();
     bool letter_key(int k);
     bool cursor_key(int k);
+    bool printer_key(int k);
+    // The first assignment of the current row (printer and destination);
+    // PrinterModel::npos when it has none.
+    std::size_t row_assignment() const;
+    // Asks on the message row and reads the answer into bp.
+    void asgn_ask(std::string_view prompt);
     // Flips an item's selection and counts it in or out of cnt_sel.
     void flip(MenuItem* p);
 
     MenuEngine& eng_;
     Kind kind_;
+    bool printer_;  // the printer assignment screen: a cursor list with an assign label
     bool legends_built_ = false;
     int edit_row_ = 0;  // row of the "e = Edit" line of an input screen
     int cur_row_ = -1;  // row of the current item, -1 when not drawn

@@ -301,7 +301,7 @@ void Gui::on_ok() {
 
 void Gui::write_and_exit(int status) {
     eng_.retcd = status == 52 ? 2 : 0;
-    eng_.out_put();
+    if (eng_.out_put() != 0) finish(kExitNotWritten);
     finish(status);
 }
 

@@ -17,9 +17,11 @@ namespace ztg {
 void Gui::input_file(const char* seed) {
     eng_.cb_flg = 1;
     flush_comment();
-    // (The printer assignment screen and its printer data come with the
-    // printer configuration; until then a printer list is shown like any
-    // other list.)
+    // Printer menus: the printers of the earlier settings marked, or on the
+    // printer assignment screen the printer model loaded, which out_put
+    // writes.  (The assignment screen shows its printers as a list of
+    // their own until it gets rows of its own.)
+    eng_.complete_printers();
 
     // Rows: each item takes the next initial toggle; a '1' or an item the
     // seed already selected is marked and selected, counted once.

@@ -27,6 +27,8 @@ constexpr const char kHelp[] =
     "       was not found\n"
     "  51   cancelled (Cancel or the window's close button, confirmed)\n"
     "  52   Prev\n"
+    "  53   the answer could not be written (a result file or a printer\n"
+    "       configuration file; the message says which and why)\n"
     "  255  out of memory\n"
     "\n"
     "  --help     this text\n"

@@ -639,8 +639,9 @@ void MenuEngine::do_all(int v) {
 // --- results ---------------------------------------------------------------
 
 int MenuEngine::out_put() {
-    // The printer assignment screen's configuration files are written by the
-    // printer configuration, which is added later.
+    // The printer assignment screen with assignments writes the printer
+    // configuration files instead of the result files.
+    if (const int printed = write_printer_files(); printed >= 0) return printed;
     std::FILE* tmp = std::fopen(".zttemp", "w");
     if (!tmp) {
         sink->err("Error:  Unable to open .zttemp.\n");

@@ -38,6 +38,12 @@
 #include "runtime/bounded.h"
 
 class MenuEngine;
+class PrinterModel;
+
+// The exit status of a run whose answer could not be written (a result
+// file or a printer configuration file): distinct from OK (0), a missing
+// menu name (1), Cancel (51), Prev (52) and memory exhausted (255).
+inline constexpr int kExitNotWritten = 53;
 
 // One item of a menu; also a comment line or a line of a viewer.  The
 // engine makes, links and frees items; the others read the links.
@@ -245,11 +251,41 @@ class MenuEngine {
     int check_warn();
     // Leaves the item's printer marker in warn_wrk.
     void ck_prs(const MenuItem* item);
-    // Writes ".zttemp" and ".ztlist"; 0, or 1 after a reported file error.
+    // Writes ".zttemp" and ".ztlist", or on the printer assignment screen
+    // with assignments the printer configuration files instead; 0, or 1
+    // after a reported file error (the program then exits with
+    // kExitNotWritten).
     int out_put();
     // Sets every item's selection to v (0 or 1); 1 adds one to cnt_sel per
     // item, 0 sets cnt_sel to 0.
     void do_all(int v);
+
+    // --- printer menus (menu/printers.cpp) ---------------------------------
+    // A printer list is a list read through PRINTERS_BTH, PRINTERS_CHR or
+    // PRINTERS_GUI; with an assign label it is the printer assignment
+    // screen, whose rows each front end builds from the assignments.
+    //
+    // The printer model the printer menus load and write: the process-wide
+    // one unless a test hands its own.
+    PrinterModel* printer_model = nullptr;
+    PrinterModel& printers();
+    bool assignment_screen() const;
+
+    // What the completion of a list menu found.
+    enum class PrinterLoad {
+        Nothing,         // no printer data (a list that names no settings)
+        Marked,          // the printers of the earlier settings are marked
+        Loaded,          // assignment screen: destinations and assignments read
+        NoDestinations,  // assignment screen: the destination list could not be
+                         // made (memory); no assignment was read
+    };
+    // The printer menu completion, run by each front end's input_file once
+    // it has set rb_flg or cb_flg.  Without an assign label: the earlier
+    // settings are read and the items of the printers found there marked
+    // (and counted in cnt_sel).  On the assignment screen: the printers,
+    // the earlier settings, the destinations and the assignments are
+    // loaded into the printer model; out_put writes them.
+    PrinterLoad complete_printers();
 
     // --- items ------------------------------------------------------------
     // A new item in no list, owned by the engine.
@@ -291,7 +327,12 @@ class MenuEngine {
     // blank then given the next letter by the front end; else the value.
     void set_item_text(MenuItem* item, std::string_view value, bool lettered);
 
+    // out_put on the assignment screen: the printer configuration files
+    // from the model, when it holds assignments.  -1: not for this menu.
+    int write_printer_files();
+
     std::vector<std::unique_ptr<MenuItem>> store_;  // every item, at its slot_
     std::vector<MenuItem**> cursors_;
     std::vector<ItemWatcher*> watchers_;
+    bool printers_loaded_ = false;  // the assignment screen's model was loaded
 };

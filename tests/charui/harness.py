@@ -189,7 +189,7 @@ class Term:
     # ---- keys ------------------------------------------------------------
     def send(self, text):
         """Type text literally."""
-        self._tmux("send-keys", "-l", text)
+        self._tmux("send-keys", "-l", "--", text)
 
     def key(self, *names):
         """Send tmux key names (Enter, C-f, Up, NPage, Home, ...)."""

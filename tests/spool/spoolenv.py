@@ -108,7 +108,10 @@ class SpoolMachine:
         os.makedirs(os.path.dirname(full), exist_ok=True)
         os.mkfifo(full)
 
-    def run(self, argv, timeout=120):
+    def wrap(self, argv):
+        """(command line, variables) that run argv with this machine's view:
+        for a command started elsewhere (in a terminal, beside an X server)
+        with the variables added to its environment."""
         mounts = ['mount --bind "$ZT_ETC" /etc']
         if self.usr_upper:
             mounts.append('mount -t overlay overlay -o "lowerdir=/usr,upperdir=$ZT_USR,'
@@ -116,10 +119,14 @@ class SpoolMachine:
         elif os.path.isdir("/usr/spool"):
             mounts.append("mount -t tmpfs tmpfs /usr/spool")  # hide the machine's own
         script = "set -e; " + "; ".join(mounts) + '; exec "$@"'
-        env = dict(os.environ, ZT_ETC=self.etc, ZT_USR=self.usr_upper or "",
+        env = dict(ZT_ETC=self.etc, ZT_USR=self.usr_upper or "",
                    ZT_USRWORK=os.path.join(self.dir, "usr-work"))
-        return subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script,
-                               "sh"] + list(argv), capture_output=True, env=env,
+        return (["unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh"]
+                + list(argv), env)
+
+    def run(self, argv, timeout=120):
+        cmd, env = self.wrap(argv)
+        return subprocess.run(cmd, capture_output=True, env=dict(os.environ, **env),
                               timeout=timeout)
 
 
