@@ -47,14 +47,15 @@ std::string random_suffix() {
 }
 
 // The temporary files not yet in place, for remove_temps().  A slot is
-// filled before its file is created and emptied once the file is renamed
-// or removed, so a signal never finds a file of the process missing from
-// the table (removing a name that is not there yet, or no longer, is
-// harmless).  More files at once than slots: the extra ones go unlisted.
+// filled before a temporary file is created and emptied once the file is
+// renamed or removed, so a signal never finds one missing from the table
+// (removing a random name that is not there yet, or no longer, is
+// harmless).  A file made at its own name is listed once it is made.  More
+// files at once than slots: the extra ones go unlisted.
 struct PendingTemp {
     volatile std::sig_atomic_t used = 0;
     int dir = AT_FDCWD;
-    char name[32] = {};
+    char name[256] = {};
 };
 PendingTemp g_pending[8];
 
@@ -170,6 +171,20 @@ ZtioResult OutputFile::create_at(int dir, const char* name, mode_t mode, unsigne
     if (name[0] == '\0' || std::strchr(name, '/')) return failure(EINVAL);
     dir_ = dir;
     name_ = name;
+    int access = (flags & kReadWrite) ? O_RDWR : O_WRONLY;
+
+    if (flags & kCreateAtName) {
+        int fd;
+        do fd = ::openat(dir, name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            fd_ = fd;
+            at_name_ = true;
+            slot_ = list_temp(dir, name_);
+            return 0;
+        }
+        if (errno != EEXIST) return failure(errno);
+    }
 
     struct stat st;
     bool there = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -180,7 +195,6 @@ ZtioResult OutputFile::create_at(int dir, const char* name, mode_t mode, unsigne
     }
     // A regular file at the name lends its permission bits.
     bool keep_bits = there && S_ISREG(st.st_mode) && !(flags & kOwnBits);
-    int access = (flags & kReadWrite) ? O_RDWR : O_WRONLY;
 
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = ".zt" + random_suffix() + ".tmp";
@@ -231,7 +245,8 @@ ZtioResult OutputFile::close() {
 }
 
 ZtioResult OutputFile::put_in_place(bool even_after_failure) {
-    if (fd_ < 0 && temp_.empty() && !in_place_) return err_ != 0 ? err_ : failure(EBADF);
+    if (fd_ < 0 && temp_.empty() && !in_place_ && !at_name_)
+        return err_ != 0 ? err_ : failure(EBADF);
     close();
     bool rename = !temp_.empty() && (err_ == 0 || even_after_failure);
     if (rename) {
@@ -242,7 +257,7 @@ ZtioResult OutputFile::put_in_place(bool even_after_failure) {
     }
     ZtioResult r = err_;
     int saved = errno_;
-    release();
+    release(r != 0 && !even_after_failure);
     if (r != 0) errno = saved;
     return r;
 }
@@ -260,15 +275,20 @@ void OutputFile::discard() {
         ::close(fd_);
         fd_ = -1;
     }
-    release();
+    release(true);
 }
 
-// Removes a temporary file still there, closes an opened directory.
-void OutputFile::release() {
-    if (!temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
+// Removes a temporary file still there (and, with drop_made, a file made at
+// its name), closes an opened directory.
+void OutputFile::release(bool drop_made) {
+    if (!temp_.empty())
+        ::unlinkat(dir_, temp_.c_str(), 0);
+    else if (at_name_ && drop_made)
+        ::unlinkat(dir_, name_.c_str(), 0);
     unlist_temp(slot_);
     temp_.clear();
     in_place_ = false;
+    at_name_ = false;
     if (owned_dir_ >= 0) {
         ::close(owned_dir_);
         owned_dir_ = -1;

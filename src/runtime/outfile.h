@@ -47,6 +47,13 @@ class OutputFile {
     // The temporary file is open for reading too (files that are read back
     // while they are made).
     static constexpr unsigned kReadWrite = 1u << 2;
+    // Where nothing stands at the name, the file is created there at once
+    // (exclusively, without following a link: a link there, even one that
+    // leads nowhere, counts as something) rather than under a temporary
+    // name, which saves the rename for each of many new files.  A reader
+    // may then see the file before it is complete; a failed commit, a
+    // discard and a fatal signal remove it again, keep() leaves it.
+    static constexpr unsigned kCreateAtName = 1u << 3;
 
     OutputFile() = default;
     ~OutputFile() { discard(); }
@@ -64,6 +71,8 @@ class OutputFile {
     bool is_open() const { return fd_ >= 0; }
     // Written where it stands: no temporary file, nothing to rename.
     bool in_place() const { return in_place_; }
+    // Created at its name, nothing having been there (kCreateAtName).
+    bool made_at_name() const { return at_name_; }
     // The file being written: callers may write, fchmod or fstat it directly.
     int descriptor() const { return fd_; }
 
@@ -112,13 +121,14 @@ class OutputFile {
     ZtioResult failure(int err);
     ZtioResult put_in_place(bool even_after_failure);
     bool open_in_place(int dir, const char* name, const struct stat& st, unsigned flags);
-    void release();
+    void release(bool drop_made);
 
     int dir_ = AT_FDCWD;
     int owned_dir_ = -1;  // the directory opened by create(), closed at the end
     int fd_ = -1;
     int slot_ = -1;  // in the table remove_temps() works through
     bool in_place_ = false;
+    bool at_name_ = false;
     std::string name_;
     std::string temp_;
     int errno_ = 0;

@@ -350,3 +350,43 @@ TEST(OpenDirBeneath, NeverThroughALinkNorOutOfTheBase) {
     OpenDirBeneathByComponents(false);
     ::close(base);
 }
+
+TEST(OutputFile, CreateAtNameOnlyWhereNothingStands) {
+    TempTree outside, t;
+    const unsigned at_name = OutputFile::kCreateAtName;
+    {  // nothing there: made at its name, seen at once
+        OutputFile f;
+        ASSERT_EQ(f.create(t.path("new").c_str(), 0666, at_name), 0u);
+        EXPECT_TRUE(f.made_at_name());
+        f.write("n", 1);
+        EXPECT_TRUE(exists(t.path("new")));
+        EXPECT_EQ(f.commit(), 0u);
+        EXPECT_EQ(slurp(t.path("new")), "n");
+    }
+    {  // a failed commit and a drop remove it; keep() leaves it
+        OutputFile f, g, h;
+        ASSERT_EQ(f.create(t.path("f").c_str(), 0666, at_name), 0u);
+        f.fail(ENOSPC);
+        EXPECT_EQ(f.commit(), ZTIO_ERR_NOSPACE);
+        ASSERT_EQ(g.create(t.path("g").c_str(), 0666, at_name), 0u);
+        g.discard();
+        ASSERT_EQ(h.create(t.path("h").c_str(), 0666, at_name), 0u);
+        h.write("part", 4);
+        h.fail(ENOSPC);
+        EXPECT_EQ(h.keep(), ZTIO_ERR_NOSPACE);
+        EXPECT_FALSE(exists(t.path("f")));
+        EXPECT_FALSE(exists(t.path("g")));
+        EXPECT_EQ(slurp(t.path("h")), "part");
+    }
+    // something there, a dangling link included: replaced as usual
+    ASSERT_EQ(::symlink(outside.path("target").c_str(), t.path("dangling").c_str()), 0);
+    OutputFile l;
+    ASSERT_EQ(l.create(t.path("dangling").c_str(), 0666, at_name), 0u);
+    EXPECT_FALSE(l.made_at_name());
+    EXPECT_FALSE(l.temp_name().empty());
+    l.write("d", 1);
+    ASSERT_EQ(l.commit(), 0u);
+    EXPECT_FALSE(is_link(t.path("dangling")));
+    EXPECT_FALSE(exists(outside.path("target")));
+    EXPECT_EQ(entries(t.root()), 3);
+}
