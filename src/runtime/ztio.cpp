@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
+#include "runtime/outfile.h"
 #include "runtime/wsys.h"
 
 const ZtioResult offio_err_tbl[24] = {
@@ -84,6 +86,7 @@ ZtioResult ZtioOpen_(const char* path, int mode, ZtioFile* file, std::uint8_t mu
     file->descriptor = -1;
     file->name = nullptr;
     file->name_size = 0;
+    file->replacing = nullptr;
     if (!path) return ZTIO_ERR_NOENT;
     std::size_t len = std::strlen(path);
     if (len + 1 > ZTMM_MAX_BLOCK) return ZTIO_ERR_FAIL;
@@ -114,7 +117,10 @@ ZtioResult ZtioCreate_(const char* path, int mode, int, ZtioFile* file) {
     return ZtioOpen_(path, mode | O_CREAT | O_TRUNC, file, 0);
 }
 
-ZtioResult ZtioClose(ZtioFile* file) {
+namespace {
+
+// Closes the file, putting a new file in place or dropping it.
+ZtioResult close_file(ZtioFile* file, bool put_in_place) {
     if (!file) return ZTIO_ERR_NOENT;
     ZtmmFree_(file->name);
     // The record is reset so that a second close cannot free the name again.
@@ -122,7 +128,55 @@ ZtioResult ZtioClose(ZtioFile* file) {
     file->name_size = 0;
     int fd = file->descriptor;
     file->descriptor = -1;
+    if (OutputFile* out = file->replacing) {
+        file->replacing = nullptr;
+        ZtioResult r = ZTIO_OK;
+        if (put_in_place)
+            r = out->commit();
+        else
+            out->discard();
+        delete out;
+        return r;
+    }
     if (::close(fd) != 0 && errno != EINTR) return MapUnixError_(errno);
+    return ZTIO_OK;
+}
+
+}  // namespace
+
+ZtioResult ZtioClose(ZtioFile* file) {
+    return close_file(file, true);
+}
+
+ZtioResult ZtioAbandon(ZtioFile* file) {
+    return close_file(file, false);
+}
+
+ZtioResult ZtioReplace_(const char* path, ZtioFile* file) {
+    if (!file) return ZTIO_ERR_NOENT;
+    file->descriptor = -1;
+    file->name = nullptr;
+    file->name_size = 0;
+    file->replacing = nullptr;
+    if (!path) return ZTIO_ERR_NOENT;
+    std::size_t len = std::strlen(path);
+    if (len + 1 > ZTMM_MAX_BLOCK) return ZTIO_ERR_FAIL;
+    auto* out = new (std::nothrow) OutputFile;
+    if (!out) return ZTIO_ERR_NOMEM;
+    if (ZtioResult r = out->create(path, 0666, OutputFile::kReadWrite)) {
+        delete out;
+        return r;
+    }
+    void* handle = nullptr;
+    if (!ZtmmAllocLocked_(static_cast<std::uint32_t>(len + 1), &handle)) {
+        delete out;
+        return ZTIO_ERR_FAIL;
+    }
+    file->name = static_cast<char*>(handle);
+    std::memcpy(file->name, path, len + 1);
+    file->name_size = static_cast<std::uint32_t>(len + 1);
+    file->descriptor = out->descriptor();
+    file->replacing = out;
     return ZTIO_OK;
 }
 
