@@ -17,6 +17,7 @@
 #include "charui/signals.h"
 #include "charui/termchk.h"
 #include "menu/engine.h"
+#include "runtime/outfile.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
 
     leave_curses();
     if (eng.retcd == 1) return 51;
-    eng.out_put();
+    // An answer that could not be written is no answer (the message is out).
+    if (eng.out_put() != 0) return kExitAnswerNotWritten;
     return eng.retcd == 2 ? 52 : 0;
 }
 
@@ -111,6 +113,8 @@ constexpr const char kHelp[] =
     "  1    no menu name given\n"
     "  51   cancelled (Cancel confirmed, or c at the terminal-type prompt)\n"
     "  52   Prev\n"
+    "  53   the answer could not be written (.zttemp and .ztlist keep what\n"
+    "       they held)\n"
     "  255  out of memory\n"
     "\n"
     "  --help     this text\n"
@@ -136,6 +140,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::setlocale(LC_CTYPE, "");
+    // A file half made when a signal ends the run is removed (the result
+    // files are written with the ending signals held back, see leave_curses).
+    OutputFile::remove_temps_on_fatal_signals();
 
     MenuEngine eng(sink);
     CharFrontEnd front_end(eng);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gui/app.h"
+#include "runtime/outfile.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr const char kHelp[] =
     "       was not found\n"
     "  51   cancelled (Cancel or the window's close button, confirmed)\n"
     "  52   Prev\n"
+    "  53   the answer could not be written (.zttemp and .ztlist keep what\n"
+    "       they held)\n"
     "  255  out of memory\n"
     "\n"
     "  --help     this text\n"
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
+    // A file half made when a signal ends the run is removed.
+    OutputFile::remove_temps_on_fatal_signals();
     static ztg::Gui gui;
     return gui.run(argc, argv);
 }

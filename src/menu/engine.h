@@ -76,6 +76,11 @@ struct EngineStop {
 };
 using StopRequest = std::optional<EngineStop>;
 
+// The exit status of an installer whose answer could not be written (the
+// result files, or the printer configuration files): a failure of its
+// own, never taken for an answer.  The files keep what they held.
+inline constexpr int kExitAnswerNotWritten = 53;
+
 // The builders each front end supplies; the engine calls them while it
 // parses (`com_ment`, `multi_select`, `single_select`, `in_put`,
 // `mnemonic`), the viewers use `add_rec1`, and `update1` calls
@@ -208,7 +213,9 @@ class MenuEngine {
     int check_warn();
     // Leaves the item's printer marker in warn_wrk.
     void ck_prs(const MenuItem* item);
-    // Writes ".zttemp" and ".ztlist"; 0, or 1 after a reported file error.
+    // Writes ".zttemp" and ".ztlist", both or neither; 0, or 1 after a
+    // reported file error (the answer is then not written, both files keep
+    // what they held, and the installer exits kExitAnswerNotWritten).
     int out_put();
     // Sets every item's selection to v (0 or 1); 1 adds one to cnt_sel per
     // item, 0 sets cnt_sel to 0.
