@@ -81,18 +81,30 @@ ZtioState& ZtioGlobalState() {
 // ---------------------------------------------------------------------------
 // Open and close
 
-ZtioResult ZtioOpen_(const char* path, int mode, ZtioFile* file, std::uint8_t must_exist) {
+namespace {
+
+// Empties the record and takes the block for the copy of the path (made
+// once the file is open); len: the path's length.
+ZtioResult start_record(const char* path, ZtioFile* file, std::size_t* len) {
     if (!file) return ZTIO_ERR_NOENT;
     file->descriptor = -1;
     file->name = nullptr;
     file->name_size = 0;
     file->replacing = nullptr;
     if (!path) return ZTIO_ERR_NOENT;
-    std::size_t len = std::strlen(path);
-    if (len + 1 > ZTMM_MAX_BLOCK) return ZTIO_ERR_FAIL;
+    *len = std::strlen(path);
+    if (*len + 1 > ZTMM_MAX_BLOCK) return ZTIO_ERR_FAIL;
     void* handle = nullptr;
-    if (!ZtmmAllocLocked_(static_cast<std::uint32_t>(len + 1), &handle)) return ZTIO_ERR_FAIL;
+    if (!ZtmmAllocLocked_(static_cast<std::uint32_t>(*len + 1), &handle)) return ZTIO_ERR_FAIL;
     file->name = static_cast<char*>(handle);
+    return ZTIO_OK;
+}
+
+}  // namespace
+
+ZtioResult ZtioOpen_(const char* path, int mode, ZtioFile* file, std::uint8_t must_exist) {
+    std::size_t len = 0;
+    if (ZtioResult r = start_record(path, file, &len)) return r;
     if (mode & (O_APPEND | O_CREAT | O_TRUNC)) must_exist = 0;
     if (!must_exist) {
         // write-only access combined with creation becomes read-write
@@ -153,26 +165,16 @@ ZtioResult ZtioAbandon(ZtioFile* file) {
 }
 
 ZtioResult ZtioReplace_(const char* path, ZtioFile* file) {
-    if (!file) return ZTIO_ERR_NOENT;
-    file->descriptor = -1;
-    file->name = nullptr;
-    file->name_size = 0;
-    file->replacing = nullptr;
-    if (!path) return ZTIO_ERR_NOENT;
-    std::size_t len = std::strlen(path);
-    if (len + 1 > ZTMM_MAX_BLOCK) return ZTIO_ERR_FAIL;
+    std::size_t len = 0;
+    if (ZtioResult r = start_record(path, file, &len)) return r;
     auto* out = new (std::nothrow) OutputFile;
-    if (!out) return ZTIO_ERR_NOMEM;
-    if (ZtioResult r = out->create(path, 0666, OutputFile::kReadWrite)) {
+    ZtioResult r = out ? out->create(path, 0666, OutputFile::kReadWrite) : ZTIO_ERR_NOMEM;
+    if (r != ZTIO_OK) {
         delete out;
+        ZtmmFree_(file->name);
+        file->name = nullptr;
         return r;
     }
-    void* handle = nullptr;
-    if (!ZtmmAllocLocked_(static_cast<std::uint32_t>(len + 1), &handle)) {
-        delete out;
-        return ZTIO_ERR_FAIL;
-    }
-    file->name = static_cast<char*>(handle);
     std::memcpy(file->name, path, len + 1);
     file->name_size = static_cast<std::uint32_t>(len + 1);
     file->descriptor = out->descriptor();

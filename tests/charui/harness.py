@@ -126,6 +126,26 @@ def full_disk_results(area):
             sorted(listing))
 
 
+def prepare_full_disk_answer(area):
+    """Earlier result files and a list menu "pl" of three entries, for an
+    answer that the full disk will not take."""
+    area.write(".zttemp", "earlier temp")
+    area.write(".ztlist", "earlier list")
+    area.write("shared/l_pl", plain_list(["Alpha", "Beta", "Gamma"]))
+    area.menu("pl", "InputFile=shared/l_pl")
+
+
+def check_answer_not_written(test, status, stderr):
+    """A full_disk run whose answer could not be written: status 53, both
+    files reported, both earlier files as they were, no file left over."""
+    test.assertEqual(status, 53)
+    test.assertEqual(stderr, b"Error:  Unable to close .zttemp.\n"
+                             b"Error:  Unable to close .ztlist.\n")
+    temp, lst, names = full_disk_results(test.area)
+    test.assertEqual((temp, lst), (b"earlier temp", b"earlier list"))
+    test.assertEqual(names, [".ztlist", ".zttemp", "shared"])
+
+
 TMUX_ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 # Seconds to wait for a screen, a beep or the end of the program: generous,

@@ -6,7 +6,8 @@ and leaves the earlier result files as they were."""
 import os
 import unittest
 
-from harness import PROG, Case, can_unshare, full_disk, full_disk_results, plain_list
+from harness import (PROG, Case, can_unshare, check_answer_not_written, full_disk, plain_list,
+                     prepare_full_disk_answer)
 
 PROMPT = "Please enter a new TERM value or type c to cancel:"
 
@@ -57,22 +58,13 @@ class FullDisk(Case):
             self.skipTest("private mount namespaces need root and unshare")
 
     def test_answer_not_written(self):
-        for key, in_status in (("o", 0), ("p", 52)):
+        for key in ("o", "p"):  # OK, Prev: 53 in place of 0 or 52
             with self.subTest(key=key):
-                self.area.write(".zttemp", "earlier temp")
-                self.area.write(".ztlist", "earlier list")
-                self.area.write("shared/l_pl", plain_list(["Alpha", "Beta", "Gamma"]))
-                t = self.open_menu("pl", ["InputFile=shared/l_pl"], "010",
-                                   wait="* 2 . Beta", prog=full_disk(self.area, PROG))
+                prepare_full_disk_answer(self.area)
+                t = self.run_menu("pl", "010", prog=full_disk(self.area, PROG))
+                t.wait_for("* 2 . Beta")
                 t.send(key)
-                # 53, not the status of the key (in_status): the answer is lost.
-                self.assertNotEqual(in_status, 53)
-                self.assertEqual(t.status(), 53)
-                self.assertEqual(t.stderr(), b"Error:  Unable to close .zttemp.\n"
-                                             b"Error:  Unable to close .ztlist.\n")
-                temp, lst, names = full_disk_results(self.area)
-                self.assertEqual((temp, lst), (b"earlier temp", b"earlier list"))
-                self.assertEqual(names, [".ztlist", ".zttemp", "shared"])
+                check_answer_not_written(self, t.status(), t.stderr())
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ import os
 import unittest
 
 from gharness import PROG, Case
-from harness import can_unshare, full_disk, full_disk_results
+from harness import can_unshare, check_answer_not_written, full_disk, prepare_full_disk_answer
 
 
 class Links(Case):
@@ -55,19 +55,12 @@ class FullDisk(Case):
         self.picture()
 
     def test_answer_not_written(self):
-        for button in ("_box.OK", "Previous"):
+        for button in ("_box.OK", "Previous"):  # 53 in place of 0 or 52
             with self.subTest(button=button):
-                self.area.write(".zttemp", "earlier temp")
-                self.area.write(".ztlist", "earlier list")
-                self.area.menu("m", "MultiSelect=A", "MultiSelect=B")
-                g = self.run_gui("m", "01", prog=full_disk(self.area, PROG))
+                prepare_full_disk_answer(self.area)
+                g = self.run_gui("pl", "010", prog=full_disk(self.area, PROG))
                 g.click(button)
-                self.assertEqual(g.status(), 53)
-                self.assertEqual(g.stderr(), b"Error:  Unable to close .zttemp.\n"
-                                             b"Error:  Unable to close .ztlist.\n")
-                temp, lst, names = full_disk_results(self.area)
-                self.assertEqual((temp, lst), (b"earlier temp", b"earlier list"))
-                self.assertEqual(names, [".ztlist", ".zttemp", "shared"])
+                check_answer_not_written(self, g.status(), g.stderr())
 
 
 if __name__ == "__main__":
