@@ -80,34 +80,28 @@ class Outputs {
 
     enum class Open { Ok, Failed, IsArchive, ThroughLink };
 
-    // Starts the file for `path`; never one that would replace the archive.
-    // A new name is made at once, without a temporary name (what tar does,
-    // and a rename less per member); a name that holds something is
-    // replaced through a temporary file.
+    // Starts the file for `path`; never one that would replace the archive
+    // (a link at the name is followed only to look).  What stands at the
+    // name is removed first and the file made there, as tar does: no
+    // rename over an old file, which on some file systems costs a flush.
     Open open(const char* path, bool from_command_line, OutputFile& out) {
-        unsigned flags = OutputFile::kCreateAtName | (from_command_line ? OutputFile::kInPlace : 0);
-        int dir = AT_FDCWD;
-        const char* name = path;
-        if (!pak::safe_name(path)) {
-            if (out.create(path, 0666, flags) != 0) return Open::Failed;
-        } else {
-            const char* slash = std::strrchr(path, '/');
-            dir = base_;
-            if (slash != nullptr) {
-                dir = directory(std::string_view(path, static_cast<std::size_t>(slash - path)));
-                if (dir < 0) return errno == ELOOP ? Open::ThroughLink : Open::Failed;
-                name = slash + 1;
-            }
-            if (out.create_at(dir, name, 0666, flags) != 0) return Open::Failed;
-        }
-        // A file made where nothing stood cannot be the archive; what stood
-        // at the name is looked at (a link there followed only to look).
+        unsigned flags = OutputFile::kRemoveFirst | (from_command_line ? OutputFile::kInPlace : 0);
         struct stat st {};
-        if (!out.made_at_name() && ::fstatat(dir, name, &st, 0) == 0 && is_archive(st)) {
-            out.discard();
-            return Open::IsArchive;
+        if (!pak::safe_name(path)) {
+            if (::stat(path, &st) == 0 && is_archive(st)) return Open::IsArchive;
+            return out.create(path, 0666, flags) == 0 ? Open::Ok : Open::Failed;
         }
-        return Open::Ok;
+        const char* slash = std::strrchr(path, '/');
+        int dir = base_;
+        const char* name = path;
+        if (slash != nullptr) {
+            dir = directory(std::string_view(path, static_cast<std::size_t>(slash - path)));
+            if (dir < 0) return errno == ELOOP ? Open::ThroughLink : Open::Failed;
+            name = slash + 1;
+        }
+        if (*name != '\0' && ::fstatat(dir, name, &st, 0) == 0 && is_archive(st))
+            return Open::IsArchive;
+        return out.create_at(dir, name, 0666, flags) == 0 ? Open::Ok : Open::Failed;
     }
 
   private:

@@ -164,6 +164,19 @@ bool OutputFile::open_in_place(int dir, const char* name, const struct stat& st,
     return true;
 }
 
+// Creates the file at its own name, where nothing may stand; false with
+// errno set (EEXIST: something does).
+bool OutputFile::make_at_name(int access, mode_t mode) {
+    int fd;
+    do fd = ::openat(dir_, name_.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    fd_ = fd;
+    at_name_ = true;
+    slot_ = list_temp(dir_, name_);
+    return true;
+}
+
 ZtioResult OutputFile::create_at(int dir, const char* name, mode_t mode, unsigned flags) {
     discard();
     err_ = 0;
@@ -173,18 +186,8 @@ ZtioResult OutputFile::create_at(int dir, const char* name, mode_t mode, unsigne
     name_ = name;
     int access = (flags & kReadWrite) ? O_RDWR : O_WRONLY;
 
-    if (flags & kCreateAtName) {
-        int fd;
-        do fd = ::openat(dir, name, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-            fd_ = fd;
-            at_name_ = true;
-            slot_ = list_temp(dir, name_);
-            return 0;
-        }
-        if (errno != EEXIST) return failure(errno);
-    }
+    if ((flags & kRemoveFirst) && make_at_name(access, mode)) return 0;
+    if ((flags & kRemoveFirst) && errno != EEXIST) return failure(errno);
 
     struct stat st;
     bool there = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -195,6 +198,16 @@ ZtioResult OutputFile::create_at(int dir, const char* name, mode_t mode, unsigne
     }
     // A regular file at the name lends its permission bits.
     bool keep_bits = there && S_ISREG(st.st_mode) && !(flags & kOwnBits);
+
+    if (there && (flags & kRemoveFirst)) {
+        if (::unlinkat(dir, name, 0) != 0 && errno != ENOENT) return failure(errno);
+        if (make_at_name(access, mode)) {
+            if (keep_bits) ::fchmod(fd_, st.st_mode & 0777);
+            return 0;
+        }
+        if (errno != EEXIST) return failure(errno);
+        // something is there again: it is replaced by way of a temporary file
+    }
 
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = ".zt" + random_suffix() + ".tmp";

@@ -47,13 +47,17 @@ class OutputFile {
     // The temporary file is open for reading too (files that are read back
     // while they are made).
     static constexpr unsigned kReadWrite = 1u << 2;
-    // Where nothing stands at the name, the file is created there at once
-    // (exclusively, without following a link: a link there, even one that
-    // leads nowhere, counts as something) rather than under a temporary
-    // name, which saves the rename for each of many new files.  A reader
-    // may then see the file before it is complete; a failed commit, a
-    // discard and a fatal signal remove it again, keep() leaves it.
-    static constexpr unsigned kCreateAtName = 1u << 3;
+    // For tools extracting many files, as tar does: the file is made at
+    // its own name, exclusively and without following a link; something
+    // other than a directory that stands there is removed first (a regular
+    // file lends its bits as usual; with kInPlace a device or FIFO is
+    // written where it stands instead).  No rename over an old file, which
+    // on some file systems (ext4) costs a flush of the new data at once; but
+    // a reader may see the file before it is complete, the name is missing
+    // for a moment, and a failure does not bring the old file back (a
+    // failed commit, a discard and a fatal signal remove the file made;
+    // keep() leaves it).
+    static constexpr unsigned kRemoveFirst = 1u << 3;
 
     OutputFile() = default;
     ~OutputFile() { discard(); }
@@ -71,7 +75,7 @@ class OutputFile {
     bool is_open() const { return fd_ >= 0; }
     // Written where it stands: no temporary file, nothing to rename.
     bool in_place() const { return in_place_; }
-    // Created at its name, nothing having been there (kCreateAtName).
+    // Made at its own name (kRemoveFirst).
     bool made_at_name() const { return at_name_; }
     // The file being written: callers may write, fchmod or fstat it directly.
     int descriptor() const { return fd_; }
@@ -121,6 +125,7 @@ class OutputFile {
     ZtioResult failure(int err);
     ZtioResult put_in_place(bool even_after_failure);
     bool open_in_place(int dir, const char* name, const struct stat& st, unsigned flags);
+    bool make_at_name(int access, mode_t mode);
     void release(bool drop_made);
 
     int dir_ = AT_FDCWD;

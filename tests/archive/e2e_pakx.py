@@ -409,25 +409,22 @@ for i in range(200000):
 
 
 def t_signal_leaves_no_temporary_file(d):
-    """Killed while a member is being written: neither a temporary file nor
-    the member's file stays (a new member's file is made at its name; one
-    that replaces a file goes by a temporary file)."""
+    """Killed while a member is being written: the member's half-made file
+    does not stay, nor any temporary file.  (A file of that name before is
+    gone too: it is removed before the member is made, as tar does.)"""
     big = os.path.join(d, "big")
     for sig, earlier in ((signal.SIGTERM, None), (signal.SIGINT, b"old"), (signal.SIGHUP, None),
                          (signal.SIGPIPE, b"old")):
         if earlier is not None:
             write(big, earlier)
-        elif os.path.exists(big):
-            os.unlink(big)
         p = subprocess.Popen([PAKX, "/dev/stdin"], cwd=d, stdin=subprocess.PIPE, stderr=subprocess.PIPE)
         p.stdin.write(member("done", b"x") + b"big\n1000000\n" + b"a" * 1000)
         p.stdin.flush()
-        seen = wait_for(lambda: leftovers(d) or (earlier is None and os.path.exists(big)) or None)
+        seen = wait_for(lambda: os.path.exists(big) and read(big) != earlier or None)
         p.send_signal(sig)
         p.wait(timeout=60)
         p.stdin.close()
-        check(seen and p.returncode == -sig and leftovers(d) == []
-              and (read(big) == earlier if earlier else not os.path.exists(big))
+        check(seen and p.returncode == -sig and leftovers(d) == [] and not os.path.exists(big)
               and read(os.path.join(d, "done")) == b"x",
               "%s: %r %r %r" % (sig.name, seen, p.returncode, leftovers(d)))
 

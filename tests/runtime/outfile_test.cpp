@@ -351,42 +351,53 @@ TEST(OpenDirBeneath, NeverThroughALinkNorOutOfTheBase) {
     ::close(base);
 }
 
-TEST(OutputFile, CreateAtNameOnlyWhereNothingStands) {
+TEST(OutputFile, RemoveFirstMakesTheFileAtItsName) {
     TempTree outside, t;
-    const unsigned at_name = OutputFile::kCreateAtName;
-    {  // nothing there: made at its name, seen at once
-        OutputFile f;
-        ASSERT_EQ(f.create(t.path("new").c_str(), 0666, at_name), 0u);
-        EXPECT_TRUE(f.made_at_name());
-        f.write("n", 1);
-        EXPECT_TRUE(exists(t.path("new")));
-        EXPECT_EQ(f.commit(), 0u);
-        EXPECT_EQ(slurp(t.path("new")), "n");
-    }
-    {  // a failed commit and a drop remove it; keep() leaves it
-        OutputFile f, g, h;
-        ASSERT_EQ(f.create(t.path("f").c_str(), 0666, at_name), 0u);
-        f.fail(ENOSPC);
-        EXPECT_EQ(f.commit(), ZTIO_ERR_NOSPACE);
-        ASSERT_EQ(g.create(t.path("g").c_str(), 0666, at_name), 0u);
-        g.discard();
-        ASSERT_EQ(h.create(t.path("h").c_str(), 0666, at_name), 0u);
-        h.write("part", 4);
-        h.fail(ENOSPC);
-        EXPECT_EQ(h.keep(), ZTIO_ERR_NOSPACE);
-        EXPECT_FALSE(exists(t.path("f")));
-        EXPECT_FALSE(exists(t.path("g")));
-        EXPECT_EQ(slurp(t.path("h")), "part");
-    }
-    // something there, a dangling link included: replaced as usual
+    std::string victim = outside.file("victim", "precious");
+    const unsigned remove_first = OutputFile::kRemoveFirst;
+    ASSERT_EQ(::symlink(victim.c_str(), t.path("link").c_str()), 0);
+    std::string old = t.file("old", "old");
+    ASSERT_EQ(::chmod(old.c_str(), 0640), 0);
     ASSERT_EQ(::symlink(outside.path("target").c_str(), t.path("dangling").c_str()), 0);
-    OutputFile l;
-    ASSERT_EQ(l.create(t.path("dangling").c_str(), 0666, at_name), 0u);
-    EXPECT_FALSE(l.made_at_name());
-    EXPECT_FALSE(l.temp_name().empty());
-    l.write("d", 1);
-    ASSERT_EQ(l.commit(), 0u);
-    EXPECT_FALSE(is_link(t.path("dangling")));
+    for (const char* name : {"link", "dangling", "old", "new"}) {
+        SCOPED_TRACE(name);
+        OutputFile f;
+        ASSERT_EQ(f.create(t.path(name).c_str(), 0666, remove_first), 0u);
+        EXPECT_TRUE(f.made_at_name());
+        EXPECT_TRUE(f.temp_name().empty());
+        EXPECT_TRUE(exists(t.path(name)));  // seen at once
+        f.write("n", 1);
+        ASSERT_EQ(f.commit(), 0u);
+        EXPECT_FALSE(is_link(t.path(name)));
+        EXPECT_EQ(slurp(t.path(name)), "n");
+    }
+    EXPECT_EQ(slurp(victim), "precious");
     EXPECT_FALSE(exists(outside.path("target")));
-    EXPECT_EQ(entries(t.root()), 3);
+    EXPECT_EQ(bits(old), 0640u);
+    EXPECT_EQ(entries(t.root()), 4);
+
+    // a failed commit and a drop remove the file made; keep() leaves it
+    OutputFile f, g, h;
+    ASSERT_EQ(f.create(t.path("f").c_str(), 0666, remove_first), 0u);
+    f.fail(ENOSPC);
+    EXPECT_EQ(f.commit(), ZTIO_ERR_NOSPACE);
+    ASSERT_EQ(g.create(t.path("new").c_str(), 0666, remove_first), 0u);
+    g.discard();
+    ASSERT_EQ(h.create(t.path("h").c_str(), 0666, remove_first), 0u);
+    h.write("part", 4);
+    h.fail(ENOSPC);
+    EXPECT_EQ(h.keep(), ZTIO_ERR_NOSPACE);
+    EXPECT_FALSE(exists(t.path("f")));
+    EXPECT_FALSE(exists(t.path("new")));  // the old file is not brought back
+    EXPECT_EQ(slurp(t.path("h")), "part");
+    // never a directory; a device with kInPlace is written where it stands
+    t.dir("d");
+    OutputFile d, dev;
+    EXPECT_EQ(d.create(t.path("d").c_str(), 0666, remove_first), MapUnixError_(EISDIR));
+    ASSERT_EQ(dev.create("/dev/null", 0666, remove_first | OutputFile::kInPlace), 0u);
+    EXPECT_TRUE(dev.in_place());
+    EXPECT_EQ(dev.commit(), 0u);
+    struct stat st;
+    ASSERT_EQ(::lstat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
