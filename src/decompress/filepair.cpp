@@ -80,7 +80,7 @@ void FilePair::restore_input() {
     unguard_signals();
 }
 
-bool FilePair::open() {
+bool FilePair::open(bool remove_first) {
     in_ = std::fopen(in_file_, "rb");
     if (in_ == nullptr) {
         say("Couldn't open the file: %s\n", in_file_);
@@ -96,7 +96,8 @@ bool FilePair::open() {
     // the end: the expansion of a private file is never readable by others
     // while it is written.  (A pipe has no bits to hand on: the output is
     // made as "wb" would make it.)
-    unsigned flags = OutputFile::kInPlace | (input_regular() ? OutputFile::kOwnBits : 0);
+    unsigned flags = OutputFile::kInPlace | (input_regular() ? OutputFile::kOwnBits : 0) |
+                     (remove_first ? OutputFile::kRemoveFirst : 0);
     if (is_input || out_.create(out_file_, input_regular() ? 0600 : 0666, flags) != 0) {
         say("Couldn't open the file: %s\n", out_file_);
         return false;
@@ -134,8 +135,8 @@ void FilePair::keep_output() {
 }
 
 void FilePair::remove_output() {
-    if (out_.in_place()) {
-        out_.discard();
+    if (out_.in_place() || out_.made_at_name()) {
+        out_.discard();  // (a file made at the name goes with it)
         return;
     }
     struct stat st {};

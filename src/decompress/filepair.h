@@ -4,10 +4,9 @@
 // fails prints its message on standard output (unless quiet) and answers
 // false; the caller then exits 1.
 //
-// The output is made through an OutputFile: written under a temporary name
-// beside the output name and renamed over it when complete, so a link at
-// the output name is replaced, never written through.  A device or FIFO
-// named as the output (/dev/null, a pipe) is written where it stands.
+// The output is made through an OutputFile, so a link at the output name is
+// replaced, never written through.  A device or FIFO named as the output
+// (/dev/null, a pipe) is written where it stands.
 #pragma once
 
 #include <sys/stat.h>
@@ -57,8 +56,12 @@ class FilePair {
     // Opens the input "rb", then starts the output.  An output name that
     // leads to the input itself is refused like one that cannot be opened,
     // as it always was.  A new output is the owner's alone until it gets
-    // the input's bits in close_output.  "Couldn't open the file: %s\n"
-    bool open();
+    // the input's bits in close_output.  With remove_first what stands at
+    // the output name is removed and the output made there at once (as
+    // "wb" emptied it first: its room is free before the new bytes need
+    // theirs); else the output replaces the name only when it is complete.
+    // "Couldn't open the file: %s\n"
+    bool open(bool remove_first);
     std::FILE* in() const { return in_; }
     OutputFile& out() { return out_; }
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
     OutputFile::remove_temps_on_fatal_signals();
     ztfile::FilePair files(in_file, out_file, silent_mode);
-    if (!files.stat_input() || !files.open()) return 1;
+    if (!files.stat_input() || !files.open(false)) return 1;
     bool ok = files.out().write(lzss::ztprefix, lzss::kHeaderSize) == 0 &&
               ztfile::transcode<lzss::Encoder>(files.in(), files.out());
     if (!ok) {

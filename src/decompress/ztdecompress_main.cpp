@@ -16,9 +16,9 @@ namespace {
 constexpr const char kHelp[] =
     "Usage:  ztdecompress [-s] infile outfile\n"
     "Expands the compressed install file infile into outfile, which gets the\n"
-    "permission bits of infile.  outfile is made under a temporary name and\n"
-    "renamed into place: a link at its name is replaced, never written\n"
-    "through.  Messages go to standard output.\n"
+    "permission bits of infile.  outfile is made anew: a file or link of that\n"
+    "name is removed first, never written through (a device or FIFO is\n"
+    "written where it stands).  Messages go to standard output.\n"
     "  -s         first argument only: say nothing when infile is not a\n"
     "             compressed file\n"
     "  --help     this text\n"
@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
     // The input may lack its owner's read bit; it is lent for the run
     // (never a write bit) and the file's own bits come back on every exit.
     files.make_input_readable();
-    if (!files.open()) return 1;
+    // What stands at the output name is removed first, as emptying it
+    // always did: a new expansion needs no room beside an old one.
+    if (!files.open(true)) return 1;
 
     unsigned char header[lzss::kHeaderSize];
     std::size_t got = std::fread(header, 1, sizeof header, files.in());

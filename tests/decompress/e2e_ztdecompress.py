@@ -382,24 +382,32 @@ def t_links(d):
 
 
 def t_signal_leaves_no_temporary_file(d):
-    """Ended by a signal while it expands a pipe: no temporary file stays and
-    no output is made; the output name keeps what it had."""
+    """Ended by a signal while it expands a pipe: the half-made output does
+    not stay, nor any temporary file (a file of the output name before is
+    gone too: it is removed first, as emptying it always did).  ztcompress
+    goes by a temporary file: there the name keeps what it had."""
     data = text_like(300000, 12)
     write(os.path.join(d, "p"), data)
     run(COMP, "p", "p.z", cwd=d)
     z = read(os.path.join(d, "p.z"))
-    write(os.path.join(d, "out"), b"earlier")
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGPIPE):
-        p = subprocess.Popen([DEC, "/dev/stdin", "out"], cwd=d, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        p.stdin.write(z[:len(z) // 2])
-        p.stdin.flush()
-        seen = wait_for(lambda: glob.glob(os.path.join(d, ".zt*.tmp")) or None)
-        p.send_signal(sig)
-        p.wait(timeout=60)
-        p.stdin.close()
-        check(seen and p.returncode == -sig and glob.glob(os.path.join(d, ".zt*.tmp")) == []
-              and read(os.path.join(d, "out")) == b"earlier",
-              "%s: %r %r" % (sig.name, seen, p.returncode))
+    out = os.path.join(d, "out")
+    for prog, feed, earlier_stays in ((DEC, z, False), (COMP, data, True)):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGPIPE):
+            what = "%s %s" % (os.path.basename(prog), sig.name)
+            write(out, b"earlier")
+            p = subprocess.Popen([prog, "/dev/stdin", "out"], cwd=d, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE)
+            p.stdin.write(feed[:len(feed) // 2])
+            p.stdin.flush()
+            seen = wait_for(lambda: glob.glob(os.path.join(d, ".zt*.tmp"))
+                            or (not earlier_stays and os.path.exists(out) and read(out) != b"earlier")
+                            or None)
+            p.send_signal(sig)
+            p.wait(timeout=60)
+            p.stdin.close()
+            check(seen and p.returncode == -sig and glob.glob(os.path.join(d, ".zt*.tmp")) == []
+                  and (read(out) == b"earlier" if earlier_stays else not os.path.exists(out)),
+                  "%s: %r %r" % (what, seen, p.returncode))
 
 
 def t_root_lends_no_bits(d):
