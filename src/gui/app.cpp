@@ -301,7 +301,8 @@ void Gui::on_ok() {
 
 void Gui::write_and_exit(int status) {
     eng_.retcd = status == 52 ? 2 : 0;
-    if (eng_.out_put() != 0) finish(kExitNotWritten);
+    // An answer that could not be written is no answer (the message is out).
+    if (eng_.out_put() != 0) status = kExitAnswerNotWritten;
     finish(status);
 }
 

@@ -21,7 +21,7 @@ class CommandLine(Case):
             self.assertEqual((g.status(), g.stderr()), (0, b""), arg)
             out[arg] = g.stdout().decode()
         self.assertTrue(out["--help"].startswith("Usage: ztinstg <menu>"))
-        for status in ("0", "1", "51", "52", "255"):
+        for status in ("0", "1", "51", "52", "53", "255"):
             self.assertRegex(out["--help"], r"\n  %s +\S" % status)
         self.assertRegex(out["--version"], r"^ztinstg \d+\.\d+\.\d+\n")
         self.assertTrue(out["--version"].endswith(out["--help"]))
