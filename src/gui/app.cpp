@@ -205,6 +205,9 @@ void Gui::com_ment() {
         return;
     }
     comment_text_ += eng_.line_info.view();
+    // A value that fills its room has lost the newline put after it; the
+    // next comment still starts a line of its own.
+    if (comment_text_.back() != '\n') comment_text_ += '\n';
 }
 
 // Each "DONE" line shows the comment lines gathered since the previous one
