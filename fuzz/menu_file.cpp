@@ -1,17 +1,25 @@
 // The menu description parser over arbitrary bytes: the input is written as
 // a menu file and run through parsing, completion, the checks and the
-// result files, in both front ends' forms.
+// result files, in both front ends' forms.  Printer menus load a printer
+// model of their own whose spooler files, lock files and administrators
+// file are in the scratch directory.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "charui/builders.h"
 #include "menu/engine.h"
+#include "printer/addadmin.h"
+#include "printer/ztinsta.h"
+#include "printer/ztport.h"
+#include "runtime/ztpath.h"
+#include "spool/spool.h"
 
 namespace {
 
@@ -35,6 +43,16 @@ void run(const uint8_t* data, size_t size, bool gui) {
     put("shared/m_f", std::string(reinterpret_cast<const char*>(data), size));
     MessageLog log;
     MenuEngine eng(log);
+    static SpoolState spool;
+    spool.printcap = "printcap";
+    spool.qconfig = "qconfig";
+    static PortDefState defs;
+    static AdminFileState admin;
+    PrinterModel model(
+        PrinterModel::Services{.spool = &spool, .definitions = &defs, .admin = &admin, .user = [] {
+                                   return PtrUser{1000, "fuzz"};
+                               }});
+    eng.printer_model = &model;
     ztc::CharFrontEnd chr(eng);
     PlainFrontEnd plain(eng);
     eng.front_end = gui ? static_cast<FrontEnd*>(&plain) : &chr;
@@ -67,6 +85,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::filesystem::remove_all(dir, ec);
     });
     mkdir("shared", 0777);
+    // Lock files and the administrators file in here too.
+    std::strcpy(getztpath(ZT_PATH_PORT), dir.c_str());
+    std::strcpy(getztpath(ZT_PATH_DEST), dir.c_str());
+    put("printcap", "lpq:\\\n\t:sd=/var/spool/lpq:\nother:\n");
     // List files the seeds name.
     put("l_plain", "Alpha\x12\n-Other\x12\n");
     put("l_prs", "header\x05\nLaser\x12\nshort category\x12\n\x05\nInk\x12\nc\x12\n");

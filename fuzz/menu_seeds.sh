@@ -18,6 +18,8 @@ printf '%s\n' "PRINTERS_BTH=l_prs" "LIST_BUTTON=List" "ALL_BUTTON=All" "NONE_BUT
     "MUST_SELECT=yes" > menu_file/printers
 printf '%s\n' "PATTERN_DIR=trs" "FIND_BUTTON=Find" "SEARCH_LINE=Find:" "INFO_BUTTON=Info" \
     "InputTrs=l_trs" > menu_file/terminals
+printf '%s\n' "Comment=Printers and their destinations." "PRINTERS_CHR=l_prs" \
+    "ASSIGN_BUTTON=Assign" "DEST_FILE=ztdest.def" "SETTING_GUI=.ztc60.set" > menu_file/assign
 
 printf '\000Alpha\022\n-Other\022\nx\251y\022\n' > list_file/plain
 printf '\001header\005\nLaser\022\nshort\022\nextra\022\n\005\nInk\022\nc\022\n' > list_file/printer

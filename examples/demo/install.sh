@@ -13,8 +13,11 @@ log=results.log
 : > "$log"
 
 # "copy" is the copying of the files: the graphical installer shows its
-# progress screen meanwhile.
-menus="agre instdir comp term read copy done"
+# progress screen meanwhile.  "prnt" chooses the printers to install and
+# "asgn" gives them their destinations: it writes the printer
+# configuration files (shared/.asgn and the record files) instead of
+# .zttemp and .ztlist.
+menus="agre instdir comp term prnt asgn read copy done"
 count=$(echo $menus | wc -w)
 step=1
 
@@ -34,6 +37,17 @@ show() {
 # of shared/l_xpm2 and ends by itself after 100 percent (status 0), or on
 # Cancel (status 51, and shared/cancel made).  ZTDEMO_PACE is the time one
 # percent takes, in seconds.
+# What a menu left: .zttemp and .ztlist, or on the printer assignment
+# menu (with assignments) the printer configuration files.
+results() {
+    if [ ! -e .zttemp ] && [ -e shared/.asgn ]; then
+        echo "-- the printer configuration files were written"
+        return
+    fi
+    echo "-- .zttemp:"; show .zttemp
+    echo "-- .ztlist:"; show .ztlist
+}
+
 copy_files() {
     : > shared/l_pcnt
     rm -f shared/cancel
@@ -82,9 +96,11 @@ while [ "$step" -le "$count" ]; do
         fi
         {
             echo "== $menu: OK (status 0)"
-            echo "-- .zttemp:"; show .zttemp
-            echo "-- .ztlist:"; show .ztlist
+            results
         } >> "$log"
+        # The printers chosen are the list of the assignment menu: the
+        # entries of .ztlist are records of a printer list.
+        if [ "$menu" = prnt ]; then cp .ztlist shared/l_chosen; fi
         # A selection line ends with a newline; a typed answer has none.
         set_seed "$menu" "$(head -n 1 .zttemp 2>/dev/null)"
         step=$((step + 1))
@@ -92,8 +108,7 @@ while [ "$step" -le "$count" ]; do
     52)
         {
             echo "== $menu: Prev (status 52), back one menu"
-            echo "-- .zttemp:"; show .zttemp
-            echo "-- .ztlist:"; show .ztlist
+            results
         } >> "$log"
         [ "$step" -gt 1 ] && step=$((step - 1))
         ;;

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Writes the terminal list shared/l_trms.  List files are fields ended by
+# Writes the terminal list shared/l_trms and the printer list shared/l_prts.  List files are fields ended by
 # DC2 (octal 022) and a newline; a record ends with ENQ (octal 005) and a
 # newline.  A terminal record has seven fields: name shown, support category,
 # list name, ZTTERM52 variable, template, description (lines separated by
@@ -41,4 +41,23 @@ record() {
         "Wyse 60 in native personality" "none"
     record "X11 terminal emulator (xterm)" "Supported" "xterm" "xterm" "std" \
         "Terminal window of the X Window System|Mouse is not used" "none"
+} > "$out"
+
+# A printer record has two fields: the printer's name and its category,
+# whose length says which suites the printer serves (up to 13 characters
+# the character suite, 14 to 23 the graphical one, more both).  The list
+# is sorted as the printer menus expect it; a name beginning with '-'
+# comes last.
+out=shared/l_prts
+printer() { field "$1"; field "$2"; printf '\005\n'; }
+{
+    printf 'printer list 1\005\n'
+    printer "Acme Laser 4" "laser, text and graphics"
+    printer "Acme Laser 4 PS" "PostScript laser"
+    printer "Bolt Dot 24" "dot matrix"
+    printer "Crest InkJet 500" "ink jet, graphics"
+    printer "Generic PostScript" "PostScript, any model"
+    printer "Generic text printer" "plain text"
+    printer "Nova Color 800" "colour laser, graphics"
+    printer "-Line printer" "line printer"
 } > "$out"

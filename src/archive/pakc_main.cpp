@@ -2,7 +2,7 @@
 //
 // Writes an install archive holding the named files, in order, each under
 // the name given on the command line.  Exit status 0 on success, 1 on any
-// failure (the archive is then removed).
+// failure (a file of the archive's name then keeps what it held).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "archive/pak.h"
+#include "runtime/outfile.h"
 #include "runtime/toolinfo.h"
 
 namespace {
@@ -28,7 +29,8 @@ constexpr const char kHelp[] =
     "\n"
     "Exit status:\n"
     "  0  written\n"
-    "  1  usage, or any failure (no partial archive is left)\n"
+    "  1  usage, or any failure (no partial archive is left; a file of its\n"
+    "     name keeps what it held)\n"
     "See pakc(1).\n";
 
 constexpr std::size_t kChunk = 256 * 1024;
@@ -36,39 +38,28 @@ constexpr std::size_t kChunk = 256 * 1024;
 // Output is gathered here so that small members cost few system calls.
 class Out {
   public:
-    explicit Out(int fd) : fd_(fd), buf_(new unsigned char[kChunk]) {}
+    explicit Out(OutputFile& f) : f_(f), buf_(new unsigned char[kChunk]) {}
     bool put(const void* p, std::size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
         if (len_ + n > kChunk) {
             if (!flush()) return false;
-            if (n >= kChunk) return pak::write_all(fd_, b, n);
+            if (n >= kChunk) return f_.write(b, n) == 0;
         }
         std::memcpy(buf_.get() + len_, b, n);
         len_ += n;
         return true;
     }
     bool flush() {
-        bool ok = pak::write_all(fd_, buf_.get(), len_);
+        bool ok = f_.write(buf_.get(), len_) == 0;
         len_ = 0;
         return ok;
     }
 
   private:
-    int fd_;
+    OutputFile& f_;
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t len_ = 0;
 };
-
-const char* archive = nullptr;
-bool archive_regular = false;
-
-// A failed run leaves no half-written archive behind; only a regular file
-// is ever removed (never a device named as the archive).
-int give_up(int fd) {
-    if (fd >= 0) ::close(fd);
-    if (archive_regular) ::unlink(archive);
-    return 1;
-}
 
 }  // namespace
 
@@ -79,7 +70,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s archive_file file...\n", argv[0]);
         return 1;
     }
-    archive = argv[1];
+    const char* archive = argv[1];
     // Every name must be one that pakx writes back where it came from.
     for (int i = 2; i < argc; ++i) {
         std::string_view name(argv[i]);
@@ -92,28 +83,33 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // Emptied only once it is known that no file to be stored is the
-    // archive itself.
-    int afd = ::open(archive, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    struct stat ast {};
-    if (afd < 0 || ::fstat(afd, &ast) != 0) {
+    // The archive is made under a temporary name and put in place at the
+    // end: a failed run leaves whatever had the name as it was, and a link
+    // at the name is replaced, never written through.  A device (a pipe,
+    // /dev/null) named as the archive is written where it stands.
+    OutputFile::remove_temps_on_fatal_signals();
+    OutputFile file;
+    if (file.create(archive, 0666, OutputFile::kInPlace) != 0) {
         std::fprintf(stderr, "Error opening %s\n", archive);
         return 1;
     }
+    // No file to be stored may be the archive (the one at the name, or the
+    // device written to): a command line that stores the archive it
+    // replaces is a mistake.
+    struct stat ast {};
+    bool have_archive =
+        file.in_place() ? ::fstat(file.descriptor(), &ast) == 0 : ::stat(archive, &ast) == 0;
+    auto is_archive = [&](const struct stat& st) {
+        return have_archive && st.st_dev == ast.st_dev && st.st_ino == ast.st_ino;
+    };
     for (int i = 2; i < argc; ++i) {
         struct stat st {};
-        if (::stat(argv[i], &st) == 0 && st.st_dev == ast.st_dev && st.st_ino == ast.st_ino) {
+        if (::stat(argv[i], &st) == 0 && is_archive(st)) {
             std::fprintf(stderr, "%s: %s is the archive itself\n", argv[0], argv[i]);
-            ::close(afd);
             return 1;
         }
     }
-    archive_regular = S_ISREG(ast.st_mode);
-    if (archive_regular && ::ftruncate(afd, 0) != 0) {
-        std::fprintf(stderr, "Error opening %s\n", archive);
-        return give_up(afd);
-    }
-    Out out(afd);
+    Out out(file);
     std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
     for (int i = 2; i < argc; ++i) {
         const char* name = argv[i];
@@ -122,13 +118,13 @@ int main(int argc, char** argv) {
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             std::fprintf(stderr, "Error opening %s\n", name);
             if (fd >= 0) ::close(fd);
-            return give_up(afd);
+            return 1;
         }
-        if (!S_ISREG(st.st_mode) || (st.st_dev == ast.st_dev && st.st_ino == ast.st_ino)) {
+        if (!S_ISREG(st.st_mode) || is_archive(st)) {
             std::fprintf(stderr, "%s: %s is not a regular file that can be stored\n", argv[0],
                          name);
             ::close(fd);
-            return give_up(afd);
+            return 1;
         }
         std::string head = pak::member_header(name, static_cast<std::uint64_t>(st.st_size));
         bool ok = out.put(head.data(), head.size());
@@ -141,7 +137,7 @@ int main(int argc, char** argv) {
             if (r <= 0) {
                 std::fprintf(stderr, "Error reading %s\n", name);
                 ::close(fd);
-                return give_up(afd);
+                return 1;
             }
             ok = out.put(buf.get(), static_cast<std::size_t>(r));
             left -= static_cast<std::uint64_t>(r);
@@ -149,12 +145,12 @@ int main(int argc, char** argv) {
         ::close(fd);
         if (!ok) {
             std::fprintf(stderr, "Error writing %s\n", archive);
-            return give_up(afd);
+            return 1;
         }
     }
-    if (!out.flush() || ::close(afd) != 0) {
+    if (!out.flush() || file.commit() != 0) {
         std::fprintf(stderr, "Error writing %s\n", archive);
-        return give_up(-1);
+        return 1;
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 // Extracts members of an install archive: all of them, the named ones, or
 // named ones under new names.  Exit status 0 when everything asked for was
 // written, 99 when a named member was missing, 1 on an open failure, a
-// damaged archive, an unsafe name or a failed write, 255 without memory.
+// damaged archive, an unsafe name (also one whose way passes through a
+// link) or a failed write, 255 without memory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "archive/pak.h"
+#include "runtime/outfile.h"
 #include "runtime/toolinfo.h"
 
 namespace {
@@ -36,7 +38,8 @@ constexpr const char kHelp[] =
     "Exit status:\n"
     "  0    everything asked for was written\n"
     "  1    usage; the archive or an output cannot be opened; a damaged archive;\n"
-    "       an unsafe name; a failed read or write\n"
+    "       an unsafe name, or an output name leading through a link; a failed\n"
+    "       read or write\n"
     "  99   a named member is not in the archive (the others are extracted)\n"
     "  255  out of memory\n"
     "See pakx(1).\n";
@@ -56,33 +59,81 @@ void missing() {
     if (exit_code == 0) exit_code = kMissing;
 }
 
-enum class Open { Ok, Failed, IsArchive };
+// Where the outputs are made.  A relative path without ".." lies beneath
+// the current directory and is resolved there without following a link in
+// any of its directories: the archive's own names, and the same kind of
+// name on the command line.  An absolute path, or one with "..", can only
+// come from the command line; it is the caller's own choice and its
+// directories are taken as given.  Either way the file replaces whatever
+// stands at its final name (a link there is replaced, never written
+// through); only a name given on the command line may also be a device or
+// a FIFO, written where it stands (/dev/null, a pipe).
+class Outputs {
+  public:
+    Outputs() : base_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~Outputs() {
+        if (dir_fd_ >= 0) ::close(dir_fd_);
+        if (base_ >= 0) ::close(base_);
+    }
+    Outputs(const Outputs&) = delete;
+    Outputs& operator=(const Outputs&) = delete;
 
-// Opens `path` as "w" would (created 0666 less the umask, or emptied),
-// except that the archive itself is never opened for writing.
-Open open_output(const char* path, int& fd, bool& regular) {
-    regular = true;
-    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return Open::Ok;  // a new file cannot be the archive
-    if (errno != EEXIST) return Open::Failed;
-    fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return Open::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return Open::Failed;
+    enum class Open { Ok, Failed, IsArchive, ThroughLink };
+
+    // Starts the file for `path`; never one that would replace the archive
+    // (a link at the name is followed only to look).  What stands at the
+    // name is removed first and the file made there, as tar does: no
+    // rename over an old file, which on some file systems costs a flush.
+    Open open(const char* path, bool from_command_line, OutputFile& out) {
+        unsigned flags = OutputFile::kRemoveFirst | (from_command_line ? OutputFile::kInPlace : 0);
+        struct stat st {};
+        if (!pak::safe_name(path)) {
+            if (::stat(path, &st) == 0 && is_archive(st)) return Open::IsArchive;
+            return out.create(path, 0666, flags) == 0 ? Open::Ok : Open::Failed;
+        }
+        const char* slash = std::strrchr(path, '/');
+        int dir = base_;
+        const char* name = path;
+        if (slash != nullptr) {
+            dir = directory(std::string_view(path, static_cast<std::size_t>(slash - path)));
+            if (dir < 0) return errno == ELOOP ? Open::ThroughLink : Open::Failed;
+            name = slash + 1;
+        }
+        if (*name != '\0' && ::fstatat(dir, name, &st, 0) == 0 && is_archive(st))
+            return Open::IsArchive;
+        return out.create_at(dir, name, 0666, flags) == 0 ? Open::Ok : Open::Failed;
     }
-    if (st.st_dev == archive_st.st_dev && st.st_ino == archive_st.st_ino) {
-        ::close(fd);
-        return Open::IsArchive;
+
+  private:
+    static bool is_archive(const struct stat& st) {
+        return st.st_dev == archive_st.st_dev && st.st_ino == archive_st.st_ino;
     }
-    regular = S_ISREG(st.st_mode);
-    if (regular && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return Open::Failed;
+
+    // The directory of the last member that had one is kept open: members
+    // of one directory mostly come together.
+    int directory(std::string_view path) {
+        if (dir_fd_ >= 0 && path == dir_path_) return dir_fd_;
+        if (dir_fd_ >= 0) ::close(dir_fd_);
+        dir_path_.assign(path);
+        dir_fd_ = OpenDirBeneath(base_, dir_path_.c_str());
+        if (dir_fd_ < 0) dir_path_.clear();
+        return dir_fd_;
     }
-    return Open::Ok;
-}
+
+    int base_;
+    int dir_fd_ = -1;
+    std::string dir_path_;
+};
+
+// A member's data into the file being made.
+class OutputSink : public pak::Sink {
+  public:
+    explicit OutputSink(OutputFile& out) : out_(out) {}
+    bool write(const unsigned char* p, std::size_t n) override { return out_.write(p, n) == 0; }
+
+  private:
+    OutputFile& out_;
+};
 
 [[noreturn]] void open_failed(const char* name, int archive_fd) {
     std::fprintf(stderr, "Error opening %s\n", name);
@@ -93,6 +144,23 @@ Open open_output(const char* path, int& fd, bool& regular) {
 
 void refuse_archive(const char* name) {
     std::fprintf(stderr, "Not writing %s: it is the archive %s\n", name, archive_name);
+    fail();
+}
+
+void unsafe_name(const std::string& name, const char* why) {
+    std::fprintf(stderr, "Unsafe name '%s' in archive %s: %snot extracted\n",
+                 pak::printable(name).c_str(), archive_name, why);
+    fail();
+}
+
+// A member's own name is reported as an unsafe name; a new name given
+// after -r is the caller's path.
+void through_link(const char* name, bool own_name) {
+    if (own_name) {
+        unsafe_name(name, "it leads through a link, ");
+        return;
+    }
+    std::fprintf(stderr, "Not writing %s: it leads through a link\n", name);
     fail();
 }
 
@@ -127,13 +195,14 @@ void verbose_line(const char* name, std::uint64_t size) {
     std::fflush(stdout);  // keeps the list in step with messages on stderr
 }
 
-// Writes the member whose data is next in the reader; reports what failed.
-// False when the archive cannot be read any further.
-bool write_member(pak::Reader& rd, const pak::Header& h, int fd, const char* out_name) {
-    pak::FdSink sink(fd);
+// Writes the member whose data is next in the reader and puts the file in
+// place; what could be written stays, as it always did, and what failed is
+// reported.  False when the archive cannot be read any further.
+bool write_member(pak::Reader& rd, const pak::Header& h, OutputFile& out, const char* out_name) {
+    OutputSink sink(out);
     pak::CopyResult res = rd.copy(h.size, sink);
-    bool closed = ::close(fd) == 0;
-    if (res.sink_failed || !closed) {
+    bool kept = out.keep() == 0;
+    if (res.sink_failed || !kept) {
         std::fprintf(stderr, "Error writing %s\n", out_name);
         fail();
     }
@@ -145,6 +214,8 @@ bool write_member(pak::Reader& rd, const pak::Header& h, int fd, const char* out
 }
 
 void extract_all(pak::Reader& rd, bool verbose, int archive_fd) {
+    Outputs outputs;
+    OutputFile out;
     pak::Header h;
     for (;;) {
         pak::Status st = rd.next(h);
@@ -154,23 +225,19 @@ void extract_all(pak::Reader& rd, bool verbose, int archive_fd) {
             return;
         }
         // The names come from the archive: never one that points outside
-        // the directory tree being extracted into.
+        // the directory tree being extracted into, nor one whose way there
+        // passes through a link.
+        using Open = Outputs::Open;
+        Open o = Open::Failed;
         if (!pak::safe_name(h.name)) {
-            std::fprintf(stderr, "Unsafe name '%s' in archive %s: not extracted\n",
-                         pak::printable(h.name).c_str(), archive_name);
-            fail();
-            if (rd.skip(h.size) != pak::Status::Ok) {
-                damaged(pak::Status::Truncated, h.name);
-                return;
-            }
-            continue;
+            unsafe_name(h.name, "");
+        } else {
+            o = outputs.open(h.name.c_str(), false, out);
+            if (o == Open::Failed) open_failed(h.name.c_str(), archive_fd);
+            if (o == Open::ThroughLink) through_link(h.name.c_str(), true);
+            if (o == Open::IsArchive) refuse_archive(h.name.c_str());
         }
-        int fd = -1;
-        bool regular = true;
-        Open o = open_output(h.name.c_str(), fd, regular);
-        if (o == Open::Failed) open_failed(h.name.c_str(), archive_fd);
-        if (o == Open::IsArchive) {
-            refuse_archive(h.name.c_str());
+        if (o != Open::Ok) {
             if (rd.skip(h.size) != pak::Status::Ok) {
                 damaged(pak::Status::Truncated, h.name);
                 return;
@@ -178,7 +245,7 @@ void extract_all(pak::Reader& rd, bool verbose, int archive_fd) {
             continue;
         }
         if (verbose) verbose_line(h.name.c_str(), h.size);
-        if (!write_member(rd, h, fd, h.name.c_str())) return;
+        if (!write_member(rd, h, out, h.name.c_str())) return;
     }
 }
 
@@ -227,12 +294,17 @@ void extract_named(pak::Reader& rd, const std::vector<Request>& reqs, int archiv
         }
     }
 
+    Outputs outputs;
+    OutputFile out;
     for (const Request& r : reqs) {
         if (r.output == nullptr) open_failed(r.member, archive_fd);
-        int fd = -1;
-        bool regular = true;
-        Open o = open_output(r.output, fd, regular);
+        using Open = Outputs::Open;
+        Open o = outputs.open(r.output, true, out);
         if (o == Open::Failed) open_failed(r.output, archive_fd);
+        if (o == Open::ThroughLink) {
+            through_link(r.output, r.output == r.member);
+            continue;
+        }
         if (o == Open::IsArchive) {
             refuse_archive(r.output);
             continue;
@@ -241,17 +313,23 @@ void extract_named(pak::Reader& rd, const std::vector<Request>& reqs, int archiv
         if (!f.found) {
             missing();
             std::fprintf(stderr, "\aCouldn't find %s in archive\n", r.member);
-            ::close(fd);
-            if (regular) ::unlink(r.output);
+            // No file of the name is left: one there is removed (a link
+            // itself, never what it leads to; never a device).
+            struct stat st {};
+            if (!out.in_place() &&
+                ::fstatat(out.directory(), out.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+                ::unlinkat(out.directory(), out.name().c_str(), 0);
+            out.discard();
             continue;
         }
         if (r.verbose) verbose_line(r.output, f.header.size);
         if (rd.seek(f.header.data_offset) != pak::Status::Ok) {
-            ::close(fd);
+            out.discard();
             damaged(pak::Status::ReadError, f.header.name);
             continue;
         }
-        write_member(rd, f.header, fd, r.output);
+        write_member(rd, f.header, out, r.output);
     }
 }
 
@@ -265,6 +343,12 @@ int run(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+    // A temporary file is not left behind when a signal ends the run.
+    OutputFile::remove_temps_on_fatal_signals();
+#ifdef ZT_TEST_DIRS_BY_COMPONENTS
+    // (a build for tests: the directory walk of kernels without openat2)
+    OpenDirBeneathByComponents(true);
+#endif
     archive_name = argv[1];
     int afd = ::open(archive_name, O_RDONLY | O_CLOEXEC);
     if (afd < 0 || ::fstat(afd, &archive_st) != 0) {

@@ -18,6 +18,7 @@
 #include "charui/signals.h"
 #include "charui/termchk.h"
 #include "menu/engine.h"
+#include "runtime/outfile.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
 
     leave_curses();
     if (eng.retcd == 1) return 51;
-    if (eng.out_put() != 0) return kExitNotWritten;
+    // An answer that could not be written is no answer (the message is out).
+    if (eng.out_put() != 0) return kExitAnswerNotWritten;
     return eng.retcd == 2 ? 52 : 0;
 }
 
@@ -139,6 +141,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::setlocale(LC_CTYPE, "");
+    // A file half made when a signal ends the run is removed (the result
+    // files are written with the ending signals held back, see leave_curses).
+    OutputFile::remove_temps_on_fatal_signals();
 
     MenuEngine eng(sink);
     ztc::CharFrontEnd front_end(eng);

@@ -1,6 +1,7 @@
 #include "charui/ptrrows.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "printer/ztinsta.h"
 
@@ -14,19 +15,38 @@ constexpr std::size_t kDestColumns = 30;
 }  // namespace
 
 void printer_rows(MenuEngine& eng, const PrinterModel& m) {
-    const PrinterModel::ByPrinter groups(m);
-    for (MenuItem* item = eng.info_beg; item != nullptr; item = item->next) {
-        MenuItem* fill = item;
-        for (std::size_t i : groups.of(std::string_view(item->text.c_str()))) {
-            if (fill->detail) {
-                MenuItem* row = eng.new_item();
-                row->text = item->text;
-                eng.insert_item(fill, row);
-                fill = row;
-            }
-            fill->detail = std::string(m.asgn[i].destination.view());
+    // Each assignment names its printer by its place in the printer table,
+    // which is the place of the printer's item in the list: the rows are
+    // made in one pass over the assignments, without a table of names.
+    std::vector<MenuItem*> item_at;
+    item_at.reserve(m.totalprinters());
+    for (MenuItem* p = eng.info_beg; p != nullptr && item_at.size() < m.totalprinters();
+         p = p->next)
+        item_at.push_back(p);
+    std::vector<MenuItem*> last(item_at.size(), nullptr);  // the last row of each printer
+    auto item_of = [&](const PrinterAssignment& a) -> std::size_t {
+        const auto i = static_cast<std::size_t>(a.printer_index);
+        if (a.printer_index >= 0 && i < item_at.size() &&
+            PrinterModel::is_printer_of(a, item_at[i]->text.c_str()))
+            return i;
+        // (An index that does not fit: the printer found by its name.)
+        for (std::size_t k = 0; k < item_at.size(); ++k)
+            if (PrinterModel::is_printer_of(a, item_at[k]->text.c_str())) return k;
+        return PrinterModel::npos;
+    };
+    for (const PrinterAssignment& a : m.asgn) {
+        const std::size_t i = item_of(a);
+        if (i == PrinterModel::npos) continue;
+        MenuItem* fill = item_at[i];
+        if (last[i] != nullptr) {
+            // A further destination: a row of its own after the printer's
+            // last row.
+            fill = eng.new_item();
+            fill->text = item_at[i]->text;
+            eng.insert_item(last[i], fill);
         }
-        item = fill;  // on past the rows just made
+        fill->detail = std::string(a.destination.view());
+        last[i] = fill;
     }
 }
 

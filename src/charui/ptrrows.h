@@ -18,7 +18,9 @@ namespace ztc {
 // Turns the printer items into rows: for each printer, in list order, one
 // row per assignment in the order of the assignment list (the item itself
 // takes the first; the others are inserted right after it).  Inserted rows
-// have no category and are not selected.
+// have no category and are not selected.  An assignment belongs to the
+// item of its printer table entry, so of two items with the same name only
+// the one it was made for shows it.
 void printer_rows(MenuEngine& eng, const PrinterModel& m);
 
 // The destination a row shows; empty when none.

@@ -122,6 +122,9 @@ void CharScreen::doasgn() {
             row->detail = dest;
             eng_.insert_item(cur, row);
             eng_.info_ptr = row;
+            // (The viewer left its own margins: the menu's come back with
+            // a redraw, then the new row is brought into sight.)
+            redraw();
             keep_visible(eng_.info_beg, row, &info_scr, item_rows());
         } else {
             cur->detail.reset();  // "None" took the destination away

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/bounded.h"
+#include "runtime/outfile.h"
 
 namespace ztc {
 
@@ -65,10 +67,9 @@ void infoerr(const char* current) {
     // the input counts as cancel.
     if (word.empty() || word == "c") std::exit(51);
 
-    if (std::FILE* f = std::fopen(".ztterm", "w")) {
-        std::fprintf(f, "%s\n", word.c_str());
-        std::fclose(f);
-    }
+    // As before, a .ztterm that cannot be written is passed over in silence.
+    const std::string line = std::string(word.c_str()) + "\n";
+    ZtioReplaceFile(".ztterm", line.data(), line.size());
     clear_plain_screen(word.c_str());
     setenv("TERM", word.c_str(), 1);
 }

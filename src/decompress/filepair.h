@@ -3,6 +3,10 @@
 // close them and hand the input's permission bits on.  Every step that
 // fails prints its message on standard output (unless quiet) and answers
 // false; the caller then exits 1.
+//
+// The output is made through an OutputFile, so a link at the output name is
+// replaced, never written through.  A device or FIFO named as the output
+// (/dev/null, a pipe) is written where it stands.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,6 +17,7 @@
 #include <memory>
 
 #include "decompress/lzss.h"
+#include "runtime/outfile.h"
 
 namespace ztfile {
 
@@ -26,16 +31,6 @@ inline mode_t permission_bits(mode_t mode) {
 inline mode_t readable_bits(mode_t bits) {
     return bits | S_IRUSR;
 }
-
-enum class OpenResult { Ok, Failed, SameAsInput };
-
-// Opens `path` for writing as fopen's "wb" does (created with `create_mode`
-// less the umask, or emptied), unless it is the file open as `input_fd`
-// (same device and inode), which is then left as it is.  `regular` tells
-// whether the output is a regular file (only those are ever removed or
-// chmod'ed).
-OpenResult open_output(const char* path, int input_fd, mode_t create_mode, std::FILE** out,
-                       bool* regular);
 
 class FilePair {
   public:
@@ -51,32 +46,46 @@ class FilePair {
     // A pipe or a device tells no size and has no bits to hand on.
     bool input_regular() const { return S_ISREG(st_.st_mode); }
 
-    // Adds the owner's read bit to a regular input, when it lacks it, until
-    // restore_input() (also called on every exit, a fatal signal included).
+    // Adds the owner's read bit to a regular input the process may not
+    // read, when the file lacks it, until restore_input() (also called on
+    // every exit, a fatal signal included).  A process that may read the
+    // file anyway (root) changes nothing.
     void make_input_readable();
     void restore_input();
 
-    // Opens the input "rb", then the output "wb".  An output that is the
-    // input itself is refused like one that cannot be opened: emptying it
-    // would destroy the data about to be read.  "Couldn't open the file: %s\n"
-    bool open();
+    // Opens the input "rb", then starts the output.  An output name that
+    // leads to the input itself is refused like one that cannot be opened,
+    // as it always was.  A new output is the owner's alone until it gets
+    // the input's bits in close_output.  With remove_first what stands at
+    // the output name is removed and the output made there at once (as
+    // "wb" emptied it first: its room is free before the new bytes need
+    // theirs); else the output replaces the name only when it is complete.
+    // "Couldn't open the file: %s\n"
+    bool open(bool remove_first);
     std::FILE* in() const { return in_; }
-    std::FILE* out() const { return out_; }
+    OutputFile& out() { return out_; }
 
-    // Closes the input, then the output.  "\nCouldn't close the file: %s\n"
+    // Closes the input.  "\nCouldn't close the file: %s\n"
     bool close_input();
-    bool close_output();
+    // Gives a new output the permission bits of a regular input, closes it
+    // and puts it in place.  With keep_partial what was written is put in
+    // place even after a failure (ztdecompress: what could be expanded
+    // stays); else a failure leaves the output name as it was.
+    // "\nCouldn't close the file: %s\n"
+    bool close_output(bool keep_partial);
+    // Puts what was written in place without a word (after a failure that
+    // was reported already).
+    void keep_output();
 
-    // Removes the output (after close_output), if it is a regular file this
-    // run created or emptied.  No shell is involved.
+    // Drops the new output and removes a regular file or a link at the
+    // output name (never what a link leads to, never a device): the input
+    // was no compressed file, so no output of the run may remain.  No shell
+    // is involved.
     void remove_output();
-    // Closes and removes the output without a word (a failed run of the
-    // compressor leaves no file that would expand to part of its input).
-    void discard_output();
-
-    // Gives the input back its own bits and the output the bits of a
-    // regular input.
-    void hand_on_bits();
+    // Drops the new output; the output name keeps what it had (a failed
+    // run of the compressor leaves no file that would expand to part of
+    // its input).
+    void discard_output() { out_.discard(); }
 
     // Prints unless quiet.
     void say(const char* fmt, const char* name) const;
@@ -89,21 +98,18 @@ class FilePair {
     bool quiet_;
     struct stat st_ {};
     std::FILE* in_ = nullptr;
-    std::FILE* out_ = nullptr;
-    bool out_regular_ = false;
+    OutputFile out_;
     bool made_readable_ = false;
 };
 
-// A sink writing into a stream.
-class FileSink : public lzss::Sink {
+// A sink writing into the output.
+class OutputSink : public lzss::Sink {
   public:
-    explicit FileSink(std::FILE* f) : f_(f) {}
-    bool write(const unsigned char* p, std::size_t n) override {
-        return std::fwrite(p, 1, n, f_) == n;
-    }
+    explicit OutputSink(OutputFile& f) : f_(f) {}
+    bool write(const unsigned char* p, std::size_t n) override { return f_.write(p, n) == 0; }
 
   private:
-    std::FILE* f_;
+    OutputFile& f_;
 };
 
 // Larger pieces are read no faster; this keeps the memory small.
@@ -111,11 +117,10 @@ inline constexpr std::size_t kReadChunk = 64 * 1024;
 
 // Reads `in` to its end in large chunks and feeds them to a streaming
 // codec (lzss::Decoder or lzss::Encoder) writing into `out`.  False on a
-// read error or a refused write; a write the disk could not take may only
-// show on the final flush, which is checked too.
+// read error or a refused write.
 template <class Codec>
-bool transcode(std::FILE* in, std::FILE* out) {
-    FileSink sink(out);
+bool transcode(std::FILE* in, OutputFile& out) {
+    OutputSink sink(out);
     Codec codec(sink);
     std::unique_ptr<unsigned char[]> buf(new unsigned char[kReadChunk]);
     for (;;) {
@@ -126,7 +131,7 @@ bool transcode(std::FILE* in, std::FILE* out) {
             break;
         }
     }
-    return codec.finish() && std::fflush(out) == 0;
+    return codec.finish();
 }
 
 }  // namespace ztfile

@@ -9,6 +9,7 @@
 
 #include "decompress/filepair.h"
 #include "decompress/lzss.h"
+#include "runtime/outfile.h"
 #include "runtime/toolinfo.h"
 #include "text/wstr.h"
 
@@ -16,16 +17,18 @@ namespace {
 
 constexpr const char kHelp[] =
     "Usage:  ztcompress [-s] infile outfile\n"
-    "Writes to outfile (created or emptied) the compressed install file that\n"
-    "ztdecompress expands back into infile; outfile gets the permission bits\n"
-    "of infile.  Messages go to standard output.\n"
+    "Writes to outfile the compressed install file that ztdecompress expands\n"
+    "back into infile; outfile gets the permission bits of infile.  outfile\n"
+    "is made under a temporary name and renamed into place: a link at its\n"
+    "name is replaced, never written through.  Messages go to standard output.\n"
     "  -s         first argument only: no message but the usage line\n"
     "  --help     this text\n"
     "  --version  the version, then this text\n"
     "\n"
     "Exit status:\n"
     "  0  written\n"
-    "  1  usage, or any failure (no partial outfile is left)\n"
+    "  1  usage, or any failure (no partial outfile is left; a file of its\n"
+    "     name keeps what it held)\n"
     "See ztcompress(1).\n";
 
 }  // namespace
@@ -42,16 +45,17 @@ int main(int argc, char** argv) {
     const char* in_file = argv[first];
     const char* out_file = argv[first + 1];
 
+    OutputFile::remove_temps_on_fatal_signals();
     ztfile::FilePair files(in_file, out_file, silent_mode);
-    if (!files.stat_input() || !files.open()) return 1;
-    bool ok = std::fwrite(lzss::ztprefix, 1, lzss::kHeaderSize, files.out()) == lzss::kHeaderSize &&
+    if (!files.stat_input() || !files.open(false)) return 1;
+    bool ok = files.out().write(lzss::ztprefix, lzss::kHeaderSize) == 0 &&
               ztfile::transcode<lzss::Encoder>(files.in(), files.out());
     if (!ok) {
         files.say("\nCompression of file: %s was NOT SUCCESSFUL\n", in_file);
         files.discard_output();
         return 1;
     }
-    if (!files.close_input() || !files.close_output()) return 1;
-    files.hand_on_bits();
+    // (a failure leaves no output: the destructor drops it)
+    if (!files.close_input() || !files.close_output(false)) return 1;
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "decompress/filepair.h"
 #include "decompress/lzss.h"
+#include "runtime/outfile.h"
 #include "runtime/toolinfo.h"
 #include "text/wstr.h"
 
@@ -14,9 +15,10 @@ namespace {
 
 constexpr const char kHelp[] =
     "Usage:  ztdecompress [-s] infile outfile\n"
-    "Expands the compressed install file infile into outfile (created or\n"
-    "emptied), which gets the permission bits of infile.  Messages go to\n"
-    "standard output.\n"
+    "Expands the compressed install file infile into outfile, which gets the\n"
+    "permission bits of infile.  outfile is made anew: a file or link of that\n"
+    "name is removed first, never written through (a device or FIFO is\n"
+    "written where it stands).  Messages go to standard output.\n"
     "  -s         first argument only: say nothing when infile is not a\n"
     "             compressed file\n"
     "  --help     this text\n"
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
     const char* in_file = argv[first];
     const char* out_file = argv[first + 1];
 
+    // A temporary output is not left behind when a signal ends the run.
+    OutputFile::remove_temps_on_fatal_signals();
     ztfile::FilePair files(in_file, out_file, false);
     if (!files.stat_input()) return 1;
     // An empty file is done with; a pipe tells no size and is read.
@@ -50,7 +54,9 @@ int main(int argc, char** argv) {
     // The input may lack its owner's read bit; it is lent for the run
     // (never a write bit) and the file's own bits come back on every exit.
     files.make_input_readable();
-    if (!files.open()) return 1;
+    // What stands at the output name is removed first, as emptying it
+    // always did: a new expansion needs no room beside an old one.
+    if (!files.open(true)) return 1;
 
     unsigned char header[lzss::kHeaderSize];
     std::size_t got = std::fread(header, 1, sizeof header, files.in());
@@ -61,16 +67,21 @@ int main(int argc, char** argv) {
         else if (!silent_mode)
             std::printf("\nThe file '%s' is not a ZT Compressed file.\n", in_file);
         files.restore_input();
-        if (!files.close_output()) return 1;
         files.remove_output();
         return static_cast<int>(check);
     }
 
     if (!ztfile::transcode<lzss::Decoder>(files.in(), files.out())) {
         std::printf("\nDecompression of file: %s was NOT SUCCESSFUL\n", in_file);
-        return 1;  // the partial output stays
+        files.keep_output();  // what could be expanded stays
+        return 1;
     }
-    if (!files.close_input() || !files.close_output()) return 1;
-    files.hand_on_bits();
+    // A failed close keeps what was written, as a failed expansion does.
+    if (!files.close_input()) {
+        files.keep_output();
+        return 1;
+    }
+    if (!files.close_output(true)) return 1;
+    files.restore_input();
     return 0;
 }

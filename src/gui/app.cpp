@@ -213,6 +213,9 @@ void Gui::com_ment() {
         return;
     }
     comment_text_ += eng_.line_info.view();
+    // A value that fills its room has lost the newline put after it; the
+    // next comment still starts a line of its own.
+    if (comment_text_.back() != '\n') comment_text_ += '\n';
 }
 
 // Each "DONE" line shows the comment lines gathered since the previous one
@@ -309,7 +312,8 @@ void Gui::on_ok() {
 
 void Gui::write_and_exit(int status) {
     eng_.retcd = status == 52 ? 2 : 0;
-    if (eng_.out_put() != 0) finish(kExitNotWritten);
+    // An answer that could not be written is no answer (the message is out).
+    if (eng_.out_put() != 0) status = kExitAnswerNotWritten;
     finish(status);
 }
 

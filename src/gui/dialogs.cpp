@@ -16,6 +16,7 @@
 #include "gui/app.h"
 #include "gui/geometry.h"
 #include "gui/xutil.h"
+#include "runtime/outfile.h"
 
 namespace ztg {
 
@@ -112,12 +113,8 @@ void Gui::ask_cancel() {
     cancel_question_ = dialog({XmDIALOG_WARNING, "dialog", "Cancel",
                                "Warning: Are you sure you want to cancel?", "  Yes  ", "  No   ",
                                [this] {
-                                   int fd = ::open("shared/cancel",
-                                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-                                   if (fd < 0)
+                                   if (ZtioReplaceFile("shared/cancel", "", 0) != 0)
                                        sink_.err("Error:  Unable to create shared/cancel\n");
-                                   else
-                                       ::close(fd);
                                    finish(51);
                                },
                                nullptr, true});

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gui/app.h"
+#include "runtime/outfile.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
+    // A file half made when a signal ends the run is removed.
+    OutputFile::remove_temps_on_fatal_signals();
     static ztg::Gui gui;
     return gui.run(argc, argv);
 }

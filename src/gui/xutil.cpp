@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+#include "runtime/outfile.h"
+
 namespace ztg {
 
 namespace {
@@ -253,12 +255,7 @@ void write_widget_map() {
     for (const auto& [k, v] : facts())
         out += "{\"fact\":" + json(k) + ",\"value\":" + json(v) + "}\n";
     for (Widget s : shells()) describe(s, XtName(s), false, out);
-    std::string tmp = std::string(file) + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "w");
-    if (f == nullptr) return;
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::fclose(f);
-    std::rename(tmp.c_str(), file);
+    ZtioReplaceFile(file, out.data(), out.size());
 }
 
 }  // namespace ztg

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/outfile.h"
+
 namespace {
 
 // The text of a byte buffer up to its first NUL: every field of the engine
@@ -642,60 +644,65 @@ int MenuEngine::out_put() {
     // The printer assignment screen with assignments writes the printer
     // configuration files instead of the result files.
     if (const int printed = write_printer_files(); printed >= 0) return printed;
-    std::FILE* tmp = std::fopen(".zttemp", "w");
-    if (!tmp) {
-        sink->err("Error:  Unable to open .zttemp.\n");
-        return 1;
-    }
-    std::FILE* lst = std::fopen(".ztlist", "w");
-    if (!lst) {
-        sink->err("Error:  Unable to open .ztlist.\n");
-        std::fclose(tmp);
-        return 1;
-    }
-    auto put = [](std::FILE* fp, std::string_view s) { std::fwrite(s.data(), 1, s.size(), fp); };
+
+    // Both files are made whole under temporary names and put in place only
+    // when both were written and closed: an answer that cannot be written
+    // (a full disk) leaves both earlier files as they were, never one new
+    // and one old or an emptied one.  A link at either name is replaced,
+    // never written through.
+    std::string temp, list;
     auto text_of = [](const std::optional<std::string>& s) {
         return s ? std::string_view(s->c_str()) : std::string_view();
     };
-
     if (rb_flg || cb_flg) {
         int pos = 0;
         for (const MenuItem* p = info_beg; p; p = p->next) {
             ++pos;
-            std::fputc(p->selected ? '1' : '0', tmp);
+            temp.push_back(p->selected ? '1' : '0');
             if (!p->selected) continue;
             if (trsflag) {
                 std::string_view name = text_of(p->list_name);
                 std::string_view var = text_of(p->variable);
-                put(lst, name);
-                if (var != name) {
-                    std::fputc(' ', lst);
-                    put(lst, var);
-                }
-                std::fputc('\n', lst);
+                list.append(name);
+                if (var != name) list.append(" ").append(var);
+                list.push_back('\n');
             } else if (prsflag) {
-                std::string rec = "\x05\n";
-                rec.append(std::string_view(p->text.c_str()));
-                rec.append("\x12\n");
-                rec.append(text_of(p->category));
-                rec.append("\x12\n");
-                put(lst, rec);
+                list.append("\x05\n").append(std::string_view(p->text.c_str()));
+                list.append("\x12\n").append(text_of(p->category)).append("\x12\n");
             } else {
-                std::fprintf(lst, "%d \n", pos);
+                list.append(std::to_string(pos)).append(" \n");
             }
         }
-        std::fputc('\n', tmp);
+        temp.push_back('\n');
     }
-    if (ip_flg) put(tmp, infostr.view());
+    if (ip_flg) temp.append(infostr.view());
 
-    int rc = 0;
-    if (std::fclose(tmp) != 0) {
+    OutputFile tmp, lst;
+    if (tmp.create(".zttemp") != 0) {
+        sink->err("Error:  Unable to open .zttemp.\n");
+        return 1;
+    }
+    if (lst.create(".ztlist") != 0) {
+        sink->err("Error:  Unable to open .ztlist.\n");
+        return 1;
+    }
+    // A write the disk refuses is reported as the file's close failing: the
+    // bytes were buffered until the close, which is where the user always
+    // saw it.  A rename that fails is reported the same way.
+    tmp.write(temp.data(), temp.size());
+    lst.write(list.data(), list.size());
+    const bool tmp_ok = tmp.close() == 0;
+    const bool lst_ok = lst.close() == 0;
+    if (!tmp_ok) sink->err("Error:  Unable to close .zttemp.\n");
+    if (!lst_ok) sink->err("Error:  Unable to close .ztlist.\n");
+    if (!tmp_ok || !lst_ok) return 1;  // neither is put in place
+    if (tmp.commit() != 0) {
         sink->err("Error:  Unable to close .zttemp.\n");
-        rc = 1;
+        return 1;
     }
-    if (std::fclose(lst) != 0) {
+    if (lst.commit() != 0) {
         sink->err("Error:  Unable to close .ztlist.\n");
-        rc = 1;
+        return 1;
     }
-    return rc;
+    return 0;
 }

@@ -40,10 +40,12 @@
 class MenuEngine;
 class PrinterModel;
 
-// The exit status of a run whose answer could not be written (a result
-// file or a printer configuration file): distinct from OK (0), a missing
-// menu name (1), Cancel (51), Prev (52) and memory exhausted (255).
-inline constexpr int kExitNotWritten = 53;
+// The exit status of an installer whose answer could not be written (the
+// result files, or the printer configuration files): a failure of its own,
+// never taken for an answer, distinct from OK (0), a missing menu name (1),
+// Cancel (51), Prev (52) and memory exhausted (255).  The files keep what
+// they held.
+inline constexpr int kExitAnswerNotWritten = 53;
 
 // One item of a menu; also a comment line or a line of a viewer.  The
 // engine makes, links and frees items; the others read the links.
@@ -251,10 +253,11 @@ class MenuEngine {
     int check_warn();
     // Leaves the item's printer marker in warn_wrk.
     void ck_prs(const MenuItem* item);
-    // Writes ".zttemp" and ".ztlist", or on the printer assignment screen
-    // with assignments the printer configuration files instead; 0, or 1
-    // after a reported file error (the program then exits with
-    // kExitNotWritten).
+    // Writes ".zttemp" and ".ztlist", both or neither, or on the printer
+    // assignment screen with assignments the printer configuration files
+    // instead; 0, or 1 after a reported file error (the answer is then not
+    // written, the files keep what they held, and the installer exits
+    // kExitAnswerNotWritten).
     int out_put();
     // Sets every item's selection to v (0 or 1); 1 adds one to cnt_sel per
     // item, 0 sets cnt_sel to 0.

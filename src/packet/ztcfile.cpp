@@ -62,8 +62,7 @@ ZtioResult fioaddZTCHeader(EncFile* enc, std::uint8_t product, std::uint8_t file
 ZtioResult fiocreateZTCFile(const char* path, std::uint8_t product, std::uint8_t file_type,
                             std::uint8_t major, std::uint8_t minor, EncFile* enc) {
     if (!enc) return ZtioToGeneral(ZTIO_ERR_NOENT);
-    if (ZtioResult r = ZtioOpen_(path, O_RDWR | O_CREAT | O_TRUNC, enc->file, 0))
-        return ZtioToGeneral(r);
+    if (ZtioResult r = ZtioReplace_(path, enc->file)) return ZtioToGeneral(r);
     return ZtioToGeneral(fioaddZTCHeader(enc, product, file_type, major, minor));
 }
 

@@ -42,8 +42,11 @@ inline constexpr unsigned ZTC_KEY_BLOCK_AT = 28;  // where a key block is stored
 
 inline constexpr std::uint16_t ZTC_ENC_WORD_KEY_BLOCK = 15;
 
-// Opens path read-write through enc's ZtioFile, creating or truncating it,
-// and writes a fresh header.
+// Makes the new file that replaces path, open read-write through enc's
+// ZtioFile, and writes a fresh header.  The file is put in place when it is
+// closed (encClose, ZtioClose): until then path keeps what it had, and a
+// link at path is replaced, never written through.  ZtioAbandon on enc's
+// file drops it (ZtioReplace_).
 ZtioResult fiocreateZTCFile(const char* path, std::uint8_t product, std::uint8_t file_type,
                             std::uint8_t major, std::uint8_t minor, EncFile* enc);
 // Writes a fresh 512-byte header at offset 0 and sets enc's header size to

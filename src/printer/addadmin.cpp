@@ -86,9 +86,15 @@ ZtioResult CreateZtpPermsPacket(std::uint8_t type, const std::uint8_t* data, std
     PrefixFile pf;
     pf.enc = &enc;
     PrefixArea* area = nullptr;
-    auto finish = [&](ZtioResult r) {
+    // The new file replaces the old one when it is closed, and only then:
+    // a failure on the way leaves the list as it was.
+    auto finish = [&](ZtioResult r, bool put_in_place = true) {
         if (area) pfxfreePrefixArea(area);
-        if (zf.descriptor >= 0) encClose(&enc);
+        if (zf.descriptor >= 0) {
+            if (r != ZT_OK || !put_in_place) ZtioAbandon(&zf);
+            const ZtioResult c = encClose(&enc);  // (closes what is still open)
+            if (r == ZT_OK) r = c;
+        }
         pfx_index_free(pf.index);
         pf.index = nullptr;
         enc.file = nullptr;
@@ -111,7 +117,7 @@ ZtioResult CreateZtpPermsPacket(std::uint8_t type, const std::uint8_t* data, std
 
     if (pfxdiskPrefixSize(area) < static_cast<std::int64_t>(ADMIN_RECORD_SIZE)) {
         // an empty list: no file at all
-        finish(ZT_OK);
+        finish(ZT_OK, false);
         area = nullptr;
         const ZtioResult d = ZtioDelete(st.path);
         return d == ZTIO_OK || d == ZTIO_ERR_NOENT ? ZT_OK : ZtioToGeneral(d);

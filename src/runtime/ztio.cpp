@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
+#include "runtime/outfile.h"
 #include "runtime/wsys.h"
 
 const ZtioResult offio_err_tbl[24] = {
@@ -101,17 +103,30 @@ ZtioState& ZtioGlobalState() {
 // ---------------------------------------------------------------------------
 // Open and close
 
-ZtioResult ZtioOpen_(const char* path, int mode, ZtioFile* file, std::uint8_t must_exist) {
+namespace {
+
+// Empties the record and takes the block for the copy of the path (made
+// once the file is open); len: the path's length.
+ZtioResult start_record(const char* path, ZtioFile* file, std::size_t* len) {
     if (!file) return ZTIO_ERR_NOENT;
     file->descriptor = -1;
     file->name = nullptr;
     file->name_size = 0;
+    file->replacing = nullptr;
     if (!path) return ZTIO_ERR_NOENT;
-    std::size_t len = std::strlen(path);
-    if (len + 1 > ZTMM_MAX_BLOCK) return ZTIO_ERR_FAIL;
+    *len = std::strlen(path);
+    if (*len + 1 > ZTMM_MAX_BLOCK) return ZTIO_ERR_FAIL;
     void* handle = nullptr;
-    if (!ZtmmAllocLocked_(static_cast<std::uint32_t>(len + 1), &handle)) return ZTIO_ERR_FAIL;
+    if (!ZtmmAllocLocked_(static_cast<std::uint32_t>(*len + 1), &handle)) return ZTIO_ERR_FAIL;
     file->name = static_cast<char*>(handle);
+    return ZTIO_OK;
+}
+
+}  // namespace
+
+ZtioResult ZtioOpen_(const char* path, int mode, ZtioFile* file, std::uint8_t must_exist) {
+    std::size_t len = 0;
+    if (ZtioResult r = start_record(path, file, &len)) return r;
     if (mode & (O_APPEND | O_CREAT | O_TRUNC)) must_exist = 0;
     if (!must_exist) {
         // write-only access combined with creation becomes read-write
@@ -136,7 +151,10 @@ ZtioResult ZtioCreate_(const char* path, int mode, int, ZtioFile* file) {
     return ZtioOpen_(path, mode | O_CREAT | O_TRUNC, file, 0);
 }
 
-ZtioResult ZtioClose(ZtioFile* file) {
+namespace {
+
+// Closes the file, putting a new file in place or dropping it.
+ZtioResult close_file(ZtioFile* file, bool put_in_place) {
     if (!file) return ZTIO_ERR_NOENT;
     ZtmmFree_(file->name);
     // The record is reset so that a second close cannot free the name again.
@@ -144,7 +162,45 @@ ZtioResult ZtioClose(ZtioFile* file) {
     file->name_size = 0;
     int fd = file->descriptor;
     file->descriptor = -1;
+    if (OutputFile* out = file->replacing) {
+        file->replacing = nullptr;
+        ZtioResult r = ZTIO_OK;
+        if (put_in_place)
+            r = out->commit();
+        else
+            out->discard();
+        delete out;
+        return r;
+    }
     if (::close(fd) != 0 && errno != EINTR) return MapUnixError_(errno);
+    return ZTIO_OK;
+}
+
+}  // namespace
+
+ZtioResult ZtioClose(ZtioFile* file) {
+    return close_file(file, true);
+}
+
+ZtioResult ZtioAbandon(ZtioFile* file) {
+    return close_file(file, false);
+}
+
+ZtioResult ZtioReplace_(const char* path, ZtioFile* file) {
+    std::size_t len = 0;
+    if (ZtioResult r = start_record(path, file, &len)) return r;
+    auto* out = new (std::nothrow) OutputFile;
+    ZtioResult r = out ? out->create(path, 0666, OutputFile::kReadWrite) : ZTIO_ERR_NOMEM;
+    if (r != ZTIO_OK) {
+        delete out;
+        ZtmmFree_(file->name);
+        file->name = nullptr;
+        return r;
+    }
+    std::memcpy(file->name, path, len + 1);
+    file->name_size = static_cast<std::uint32_t>(len + 1);
+    file->descriptor = out->descriptor();
+    file->replacing = out;
     return ZTIO_OK;
 }
 

@@ -15,11 +15,16 @@
 #include "runtime/ztresult.h"
 #include "text/ztd.h"
 
+class OutputFile;
+
 // An open file.  The caller owns the record; ZtioClose frees the name.
 struct ZtioFile {
     std::int32_t descriptor = -1;  // -1 after a failed open
     char* name = nullptr;          // copy of the path, a ZtmmAllocLocked_ block
     std::uint32_t name_size = 0;   // strlen(path) + 1
+
+    // A new file put in place at ZtioClose (ZtioReplace_), else none.
+    OutputFile* replacing = nullptr;
 };
 
 // I/O-layer codes.
@@ -89,6 +94,17 @@ ZtioState& ZtioGlobalState();
 ZtioResult ZtioOpen_(const char* path, int mode, ZtioFile* file, std::uint8_t must_exist);
 ZtioResult ZtioCreate_(const char* path, int mode, int ignored, ZtioFile* file);
 ZtioResult ZtioClose(ZtioFile* file);
+// A new file, open for reading and writing, that replaces `path` when it is
+// closed: made through an OutputFile (under a temporary name beside `path`,
+// created exclusively without following a link) and renamed over `path` by
+// ZtioClose, whose result then tells whether it was put in place.  A link
+// at `path` is replaced, never written through.  ZtioAbandon closes it
+// instead: `path` keeps what it had.  (Mode 0666 less the umask, or the
+// bits of a regular file at `path`.)
+ZtioResult ZtioReplace_(const char* path, ZtioFile* file);
+// Closes a file without putting a new one (ZtioReplace_) in place; any
+// other file is simply closed.
+ZtioResult ZtioAbandon(ZtioFile* file);
 
 // Transfers (counts are 16-bit).  offset ZTIO_CURRENT reads at the current
 // position; whence of ZtioWrite is SEEK_SET/SEEK_CUR/SEEK_END with an

@@ -1,22 +1,31 @@
 #!/usr/bin/env python3
 """End-to-end checks of pakx and pakc on real files.
 
-usage: e2e_pakx.py BINDIR
+usage: e2e_pakx.py BINDIR [PAKX_BY_COMPONENTS]
+
+PAKX_BY_COMPONENTS (default BINDIR/../tests/pakx_by_components) is pakx
+built to open directories one component at a time, as it does where the
+kernel has no openat2.
 """
+import glob
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
+import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.dirname(here)]
 from pfixture import archive, member  # noqa: E402
-from toolrun import check, main, read, run, write  # noqa: E402
+from toolrun import check, main, read, run, wait_for, write  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 PAKX = os.path.join(BIN, "pakx")
 PAKC = os.path.join(BIN, "pakc")
+PAKX_WALK = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
+                            os.path.join(BIN, "..", "tests", "pakx_by_components"))
 BELL = "\a"
 
 
@@ -260,6 +269,164 @@ def t_pakc_round_trip(d):
     check(rc == 0 and rc2 == 1, "pakc to a full disk")
     rc, out, err = run(PAKC, cwd=src)
     check(rc == 1 and err.startswith("usage: "), "pakc usage")
+
+
+def planted(d):
+    """A work directory and, outside it, a victim file and a directory that
+    links planted in the work directory lead to."""
+    work, outside = os.path.join(d, "work"), os.path.join(d, "outside")
+    os.makedirs(work)
+    os.makedirs(os.path.join(outside, "dir"))
+    victim = os.path.join(outside, "victim")
+    write(victim, b"precious")
+    return work, outside, victim
+
+
+def untouched(outside, victim, what):
+    check(read(victim) == b"precious", "%s: the victim was written" % what)
+    check(sorted(os.listdir(outside)) == ["dir", "victim"] and os.listdir(os.path.join(outside, "dir")) == [],
+          "%s: files appeared outside: %r" % (what, sorted(os.listdir(outside))))
+
+
+def leftovers(work):
+    return glob.glob(os.path.join(glob.escape(work), "**", ".zt*.tmp"), recursive=True)
+
+
+def t_links(d):
+    """Links planted at output names are replaced, never written through; a
+    member whose directory is a link is refused like an unsafe name.  Both
+    ways of resolving directories (openat2, and one component at a time)."""
+    arc = archive(("m1", b"one"), ("dangle", b"dd"), ("hard", b"hh"), ("sub/f", b"through"),
+                  ("real/deep/g", b"through2"), ("real/ok", b"ok"), ("last", b"end"))
+    check(os.access(PAKX_WALK, os.X_OK), "no %s" % PAKX_WALK)
+    for i, prog in enumerate((PAKX, PAKX_WALK)):
+        top = os.path.join(d, "way%d" % i)
+        work, outside, victim = planted(top)
+        write(os.path.join(top, "arc"), arc)
+        os.symlink(victim, os.path.join(work, "m1"))
+        os.symlink(os.path.join(outside, "new"), os.path.join(work, "dangle"))
+        os.link(victim, os.path.join(work, "hard"))
+        os.symlink(os.path.join(outside, "dir"), os.path.join(work, "sub"))
+        os.makedirs(os.path.join(work, "real"))
+        os.symlink(os.path.join(outside, "dir"), os.path.join(work, "real", "deep"))
+        what = "%s: extract all" % os.path.basename(prog)
+        p = subprocess.run([prog, "../arc", "-v"], cwd=work, capture_output=True)
+        err = p.stderr.decode()
+        check(p.returncode == 1 and p.stdout.decode() == "m1 3\ndangle 2\nhard 2\nreal/ok 2\nlast 3\n",
+              "%s: %r %r" % (what, p.returncode, p.stdout))
+        check(err == "Unsafe name 'sub/f' in archive ../arc: it leads through a link, not extracted\n"
+              "Unsafe name 'real/deep/g' in archive ../arc: it leads through a link, not extracted\n",
+              "%s messages: %r" % (what, err))
+        for name, data in (("m1", b"one"), ("dangle", b"dd"), ("hard", b"hh"), ("real/ok", b"ok"), ("last", b"end")):
+            path = os.path.join(work, name)
+            check(not os.path.islink(path) and read(path) == data, "%s: %s" % (what, name))
+        os.unlink(os.path.join(outside, "victim"))  # the hard link's other name
+        write(victim, b"precious")
+        untouched(outside, victim, what)
+        check(leftovers(work) == [], "%s left %r" % (what, leftovers(work)))
+
+        # Named members and new names: the same rules.
+        for n in ("m1", "new", "gone"):
+            if os.path.lexists(os.path.join(work, n)):
+                os.unlink(os.path.join(work, n))
+            os.symlink(victim, os.path.join(work, n))
+        cases = [
+            (["m1"], 0, "", {"m1": b"one"}),
+            (["-r", "m1", "new"], 0, "", {"new": b"one"}),
+            (["-r", "m1", os.path.join(work, "new")], 0, "", {"new": b"one"}),
+            (["sub/f"], 1, "Unsafe name 'sub/f' in archive ../arc: it leads through a link, not extracted\n", {}),
+            (["last", "-r", "m1", "sub/x"], 1, "Not writing sub/x: it leads through a link\n", {"last": b"end"}),
+            (["-r", "nope", "gone"], 99, BELL + "Couldn't find nope in archive\n", {"gone": None}),
+        ]
+        for args, rc_want, err_want, want in cases:
+            p = subprocess.run([prog, "../arc", *args], cwd=work, capture_output=True)
+            got = {n: (None if not os.path.lexists(os.path.join(work, n)) else
+                       "link" if os.path.islink(os.path.join(work, n)) else read(os.path.join(work, n)))
+                   for n in want}
+            check((p.returncode, p.stderr.decode(), got) == (rc_want, err_want, want),
+                  "%s %r: %r %r %r" % (prog, args, p.returncode, p.stderr, got))
+            untouched(outside, victim, "%s %r" % (prog, args))
+            for n in want:
+                if not os.path.lexists(os.path.join(work, n)):
+                    continue
+                os.unlink(os.path.join(work, n))
+                os.symlink(victim, os.path.join(work, n))
+        check(leftovers(work) == [], "named %s left %r" % (prog, leftovers(work)))
+
+
+def t_pakc_links(d):
+    work, outside, victim = planted(d)
+    write(os.path.join(work, "f1"), b"data")
+    os.symlink(victim, os.path.join(work, "arc"))
+    rc, out, err = run(PAKC, "arc", "f1", cwd=work)
+    check(rc == 0 and not os.path.islink(os.path.join(work, "arc"))
+          and read(os.path.join(work, "arc")) == b"f1\n4\ndata", "pakc over a link: %r %r" % (rc, err))
+    untouched(outside, victim, "pakc over a link")
+    # A failed run leaves the archive there as it was.
+    before = read(os.path.join(work, "arc"))
+    rc, out, err = run(PAKC, "arc", "f1", "nosuch", cwd=work)
+    check(rc == 1 and read(os.path.join(work, "arc")) == before and leftovers(work) == [],
+          "failed pakc kept the old archive: %r %r" % (rc, err))
+
+
+def t_race(d):
+    """A second process keeps planting a link at the output name, and a link
+    in place of a directory, while pakx writes there; the victim never
+    changes and nothing appears outside.  The directory and the link trade
+    places in one step, so the name is never missing."""
+    work, outside, victim = planted(d)
+    arc = os.path.join(d, "arc")
+    write(arc, archive(*[m for i in range(400) for m in
+                         (("m1", b"member %d" % i), ("sub/f", b"in sub %d" % i), ("sub2/f", b"%d" % i))]))
+    os.makedirs(os.path.join(work, "sub"))
+    os.makedirs(os.path.join(work, "sub2"))
+    os.symlink(os.path.join(outside, "dir"), os.path.join(work, "sublink"))
+    stop = os.path.join(d, "stop")
+    racer = subprocess.Popen([sys.executable, "-c", """
+import ctypes, os, sys
+exchange = ctypes.CDLL(None, use_errno=True).renameat2  # RENAME_EXCHANGE is 2
+victim, stop = sys.argv[1:]
+for i in range(200000):
+    if i % 64 == 0 and os.path.exists(stop):
+        break
+    os.symlink(victim, "m1.new")
+    os.rename("m1.new", "m1")
+    if exchange(-100, b"sub", -100, b"sublink", 2) != 0:
+        sys.exit("renameat2: %d" % ctypes.get_errno())
+""", victim, stop], cwd=work)
+    try:
+        for prog in (PAKX, PAKX_WALK) * 2:
+            p = subprocess.run([prog, arc], cwd=work, capture_output=True, timeout=300)
+            err = p.stderr.decode().splitlines()
+            check(p.returncode in (0, 1) and all("leads through a link" in ln for ln in err),
+                  "race %s: %r %r" % (prog, p.returncode, err[:3]))
+    finally:
+        write(stop, b"")
+        racer.wait(timeout=60)
+    check(racer.returncode == 0, "racer: %r" % racer.returncode)
+    untouched(outside, victim, "race")
+    check(leftovers(work) == [], "race left %r" % leftovers(work))
+
+
+def t_signal_leaves_no_temporary_file(d):
+    """Killed while a member is being written: the member's half-made file
+    does not stay, nor any temporary file.  (A file of that name before is
+    gone too: it is removed before the member is made, as tar does.)"""
+    big = os.path.join(d, "big")
+    for sig, earlier in ((signal.SIGTERM, None), (signal.SIGINT, b"old"), (signal.SIGHUP, None),
+                         (signal.SIGPIPE, b"old")):
+        if earlier is not None:
+            write(big, earlier)
+        p = subprocess.Popen([PAKX, "/dev/stdin"], cwd=d, stdin=subprocess.PIPE, stderr=subprocess.PIPE)
+        p.stdin.write(member("done", b"x") + b"big\n1000000\n" + b"a" * 1000)
+        p.stdin.flush()
+        seen = wait_for(lambda: os.path.exists(big) and read(big) != earlier or None)
+        p.send_signal(sig)
+        p.wait(timeout=60)
+        p.stdin.close()
+        check(seen and p.returncode == -sig and leftovers(d) == [] and not os.path.exists(big)
+              and read(os.path.join(d, "done")) == b"x",
+              "%s: %r %r %r" % (sig.name, seen, p.returncode, leftovers(d)))
 
 
 if __name__ == "__main__":

@@ -75,6 +75,77 @@ class Area:
         shutil.rmtree(self.top, ignore_errors=True)
 
 
+def can_unshare():
+    """Whether private mount namespaces can be made here (root, unshare)."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        return False
+    return subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0
+
+
+def full_disk(area, prog, size="64k"):
+    """A program path that runs `prog` in a private mount namespace, in its
+    current directory (the area) turned into a full tmpfs of `size`: a copy
+    of what the area held, then a file that takes all the room left.  Once
+    `prog` has ended, the result files it left and a listing of the
+    directory are copied to area.top/full/ (the tmpfs goes with the
+    namespace).  The machine's own mounts are never touched."""
+    out = os.path.join(area.top, "full")
+    os.makedirs(out, exist_ok=True)
+    script = os.path.join(area.top, "full-disk.sh")
+    with open(script, "w") as f:
+        f.write("""#!/bin/sh
+if [ -z "$ZT_FULL_INSIDE" ]; then
+    ZT_FULL_INSIDE=1 exec unshare -m --propagation private "$0" "$@"
+fi
+here=$(pwd)
+stage=$(mktemp -d) || exit 97
+cp -a . "$stage" || exit 97
+mount -t tmpfs -o size=%(size)s tmpfs "$here" || exit 98
+cd "$here" || exit 98
+cp -a "$stage"/. . || exit 97
+rm -rf "$stage"
+dd if=/dev/zero of=.filler bs=1024 2>/dev/null
+%(prog)s "$@"
+rc=$?
+rm -f .filler
+ls -A > %(out)s/listing
+for f in .zttemp .ztlist; do
+    if [ -e "$f" ]; then cp "$f" %(out)s/"$f"; fi
+done
+exit $rc
+""" % {"size": size, "prog": sh_quote(prog), "out": sh_quote(out)})
+    os.chmod(script, 0o755)
+    return script
+
+
+def full_disk_results(area):
+    """(.zttemp, .ztlist, names in the directory) as a full_disk run left them."""
+    out = os.path.join(area.top, "full")
+    listing = read_bytes(os.path.join(out, "listing")).decode().split()
+    return (read_bytes(os.path.join(out, ".zttemp")), read_bytes(os.path.join(out, ".ztlist")),
+            sorted(listing))
+
+
+def prepare_full_disk_answer(area):
+    """Earlier result files and a list menu "pl" of three entries, for an
+    answer that the full disk will not take."""
+    area.write(".zttemp", "earlier temp")
+    area.write(".ztlist", "earlier list")
+    area.write("shared/l_pl", plain_list(["Alpha", "Beta", "Gamma"]))
+    area.menu("pl", "InputFile=shared/l_pl")
+
+
+def check_answer_not_written(test, status, stderr):
+    """A full_disk run whose answer could not be written: status 53, both
+    files reported, both earlier files as they were, no file left over."""
+    test.assertEqual(status, 53)
+    test.assertEqual(stderr, b"Error:  Unable to close .zttemp.\n"
+                             b"Error:  Unable to close .ztlist.\n")
+    temp, lst, names = full_disk_results(test.area)
+    test.assertEqual((temp, lst), (b"earlier temp", b"earlier list"))
+    test.assertEqual(names, [".ztlist", ".zttemp", "shared"])
+
+
 TMUX_ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 # Seconds to wait for a screen, a beep or the end of the program: generous,

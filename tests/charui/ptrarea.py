@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 
+import ptrbytes
 from harness import record_list
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "spool"))
@@ -117,6 +118,22 @@ def assignment_area(area, machine):
     write(area.dir, "settings", ".ztc60.set", 3, "Laser:12:lpq")
     printer_list(area, PRINTERS)
     area.menu("asgn", *ASSIGN_MENU)
+
+
+class PrinterFiles:
+    """Test case helpers for the files of an area (self.area)."""
+
+    def remove_suite_files(self):
+        """Every printer configuration file but shared/.asgn."""
+        for name in ptrbytes.PRINTER_FILES[1:]:
+            if self.area.exists(name):
+                os.unlink(self.area.path(name))
+
+    def assertFiles(self, want, top=None):
+        """The files under `top` (the area) hold these bytes (None: absent)."""
+        got = read_files(top or self.area.dir, want)
+        for name in want:
+            self.assertEqual(got[name], want[name], name)
 
 
 def read_files(top, names):

@@ -6,12 +6,15 @@ import unittest
 
 from harness import PROG, TIMEOUT, Case, poll
 
+WRITER = os.environ.get("WRITE_PRINTER_AREA", "")
+PTRCFG = os.environ.get("ZTPTRCFG", "")
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo")
 
 
 class Demo(Case):
     def test_whole_install_with_one_prev(self):
-        t = self.run_menu(prog=DEMO, env={"ZTINST": PROG, "TMPDIR": self.area.top})
+        t = self.run_menu(prog=DEMO, env={"ZTINST": PROG, "TMPDIR": self.area.top,
+                                          "WRITE_PRINTER_AREA": WRITER, "ZTPTRCFG": PTRCFG})
         t.wait_for(" =>SOFTWARE LICENSE AGREEMENT")
         t.send("o")
         t.wait_for("   o = Accept    c = Cancel    h = Help")
@@ -27,6 +30,14 @@ class Demo(Case):
         t.send("13o")
         t.wait_for("==>  AT&T 605 terminal")
         t.send("o")
+        # The printers the earlier installation set up come marked; the
+        # assignment screen starts with the destinations its settings gave.
+        t.wait_for("==>* Acme Laser 4")
+        t.wait_for("   * Generic text printer (C)")
+        t.send("o")
+        t.wait_for("==>  Acme Laser 4" + " " * 28 + "lp0")
+        t.wait_for("     Nova Color 800" + " " * 26 + "Studio")
+        t.send("o")
         t.wait_for("3 . Contacting support")
         t.send("3o")
         t.wait_for("The installation is complete.")
@@ -35,6 +46,9 @@ class Demo(Case):
         # The log printed after it may have scrolled it off the screen.
         poll(lambda: b"Demo installation finished." in t.raw(), TIMEOUT,
              lambda: "no closing line:\n%r" % t.raw()[-500:])
+        # Then the printer configuration files, as text.
+        poll(lambda: b"shared/.asgn: 2 assignments" in t.raw(), TIMEOUT,
+             lambda: "no printer files:\n%r" % t.raw()[-500:])
 
         area, = glob.glob(os.path.join(self.area.top, "ztdemo.*"))
         with open(os.path.join(area, "results.log")) as f:
@@ -43,6 +57,8 @@ class Demo(Case):
                      "== instdir: OK (status 0)\n-- .zttemp:\n%s/suite\n" % area,
                      "== comp: OK (status 0)\n-- .zttemp:\n101000\n-- .ztlist:\n1 \n3 \n",
                      "-- .ztlist:\nvt100\nvt220\nvt320 vt220\nxterm\n",
+                     "== prnt: OK (status 0)\n-- .zttemp:\n10000110\n",
+                     "== asgn: OK (status 0)\n-- the printer configuration files were written\n",
                      "== read: OK (status 0)\n-- .zttemp:\n001\n-- .ztlist:\n3 \n"]:
             self.assertIn(want, log)
         self.assertTrue(os.path.isdir(os.path.join(area, "suite")))

@@ -12,9 +12,9 @@ import unittest
 
 import ptrbytes as pb
 from harness import Case, PROG
-from ptrarea import (ASSIGN_MENU, BOTH, CHR, PRINTERS, WRITER, SpoolMachine, admin_record,
-                     admin_records, assignment_area, can_unshare, full_disk, printcap,
-                     printer_list, read_files, write)
+from ptrarea import (ASSIGN_MENU, BOTH, CHR, PRINTERS, WRITER, PrinterFiles, SpoolMachine,
+                     admin_record, admin_records, assignment_area, can_unshare, full_disk,
+                     printcap, printer_list, write)
 
 def row(name, dest="", current=False):
     """A row of the printer screen as the terminal shows it."""
@@ -35,7 +35,7 @@ def printer_screen(lines):
 
 @unittest.skipUnless(WRITER, "WRITE_PRINTER_AREA names the area writer")
 @unittest.skipUnless(can_unshare(), "needs root and a private mount namespace")
-class PrinterCase(Case):
+class PrinterCase(PrinterFiles, Case):
     def setUp(self):
         super().setUp()
         self.m = SpoolMachine()
@@ -77,22 +77,18 @@ class PrinterCase(Case):
         t.send("j" * steps + "o")
         t.wait_gone("Selected Entries:")
 
+    def delete_row(self, t):
+        t.send("x")
+        t.wait_for("Warning: Delete selected printer? (y/n)")
+        t.send("y")
+        t.wait_gone("Delete selected printer?")
+
     def type_line(self, t, key, prompt, text):
         t.send(key)
         t.wait_for(prompt)
         t.send(text)
         t.key("Enter")
         t.wait_gone(prompt)
-
-    def remove_suite_files(self):
-        for name in pb.PRINTER_FILES[1:]:
-            if self.area.exists(name):
-                os.unlink(self.area.path(name))
-
-    def assertFiles(self, want, top=None):
-        got = read_files(top or self.area.dir, want)
-        for name in want:
-            self.assertEqual(got[name], want[name], name)
 
 
 # Destinations in the viewer: $LPDEST, $PRINTER, lp1, lpq, Room, None.
@@ -147,9 +143,7 @@ class AssignmentScreen(PrinterCase):
         t.wait_for("Warning: Delete selected printer? (y/n)")
         t.send("Y")
         t.wait_gone("Delete selected printer?")
-        t.send("x")
-        t.wait_for("Warning: Delete selected printer? (y/n)")
-        t.send("y")
+        self.delete_row(t)
         self.screen(t, [row("Dot", "lp1"), row("Ink", "Room", True), row("Laser", "lpq")],
                     setup("Ink", "Lp/Lpr"))
 
@@ -189,11 +183,8 @@ class AssignmentScreen(PrinterCase):
         self.remove_suite_files()
         t = self.run_ns("asgn")
         self.screen(t, [row("Dot", "lp1", True), row("Ink", "Room"), row("Laser", "lpq")])
-        for _ in range(2):
-            t.send("x")
-            t.wait_for("Warning: Delete selected printer? (y/n)")
-            t.send("y")
-            t.wait_gone("Delete selected printer?")
+        self.delete_row(t)
+        self.delete_row(t)
         self.screen(t, [row("Laser", "lpq", True)], setup("Big Laser", "Lpr", "-o raw"))
         # The only row stays, without a question: the next key opens the viewer.
         t.send("x")
@@ -205,6 +196,41 @@ class AssignmentScreen(PrinterCase):
         self.assertEqual(self.area.read(".ztlist"), b"")
         self.assertFiles({"shared/.asgn": want["shared/.asgn"],
                           **{n: None for n in pb.PRINTER_FILES[1:]}})
+
+    def test_rows_stay_in_sight_after_inserts_and_deletes(self):
+        # Three item rows on the screen; destinations $PRINTER, lpq, lpr2, None.
+        printcap(self.m, ["lpq", "lpr2"])
+        self.printers([("P%d" % i, CHR) for i in range(1, 6)])
+        self.area.menu("asgn", *ASSIGN_MENU)
+        t = self.run_ns("asgn", height=14)
+        self.screen(t, [row("P1", current=True), row("P2"), row("P3")])
+        t.send("jj")
+        self.choose(t, 1)
+        self.screen(t, [row("P1"), row("P2"), row("P3", "lpq", True)])
+        # The new row below the last one shown: the list scrolls by one.
+        self.choose(t, 2)
+        self.screen(t, [row("P2"), row("P3", "lpq"), row("P3", "lpr2", True)])
+        # Deleting the row on the top of the screen (not the first): the row
+        # after it becomes current and takes its place on the top.
+        t.send("kk")
+        self.screen(t, [row("P2", current=True), row("P3", "lpq"), row("P3", "lpr2")])
+        self.delete_row(t)
+        self.screen(t, [row("P3", "lpq", True), row("P3", "lpr2"), row("P4")])
+        # Deleting the last row: the one before it becomes current.
+        t.key("End")
+        self.screen(t, [row("P3", "lpr2"), row("P4"), row("P5", current=True)])
+        self.delete_row(t)
+        self.screen(t, [row("P3", "lpr2"), row("P4", current=True)])
+        # Deleting the first row: the next one is first, current and on top.
+        t.key("Home")
+        self.screen(t, [row("P1", current=True), row("P3", "lpq"), row("P3", "lpr2")])
+        self.delete_row(t)
+        self.screen(t, [row("P3", "lpq", True), row("P3", "lpr2"), row("P4")])
+        t.send("o")
+        self.assertEqual(t.status(), 0)
+        rec = lambda d: pb.asgn_record("P3", "P3", d, kind=12, index=2, spooler=1,  # noqa: E731
+                                       display_line=pb.display("P3", "(C)", d))
+        self.assertFiles({"shared/.asgn": pb.asgn_file([rec("lpq"), rec("lpr2")])})
 
     def test_full_disk_keeps_the_earlier_files_and_says_so(self):
         self.assignment_area()

@@ -246,12 +246,10 @@ class CursorList(Case):
         self.area.write("shared/l_p", record_list([("Laser A", "cat-a"), ("Matrix B", "cat-b")]))
         self.area.menu("prs", "PRINTERS_CHR=shared/l_p", "ASSIGN_BUTTON=Assign")
         t = self.run_menu("prs")
-        self.assertRows(t, {0: "==>  Laser A", 1: "     Matrix B",
-                            5: "   u,U = Up      a = Assign"})
-        # The assignment keys belong to the printer screen, not built here.
-        for n, k in enumerate("asn", 1):
-            t.send(k)
-            t.wait_bells(n)
+        # With an assign label it is the printer assignment screen: two more
+        # rows below the list for the set-up line (its keys: test_printers).
+        self.assertRows(t, {0: "==>  Laser A", 1: "     Matrix B", 5: "   " + "-" * 54,
+                            7: "   u,U = Up      a = Assign"})
         t = self.open_menu("prs", ["PRINTERS_CHR=shared/l_p"], wait="==>  Laser A")
         t.send("d")
         t.send("s")

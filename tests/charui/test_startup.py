@@ -23,7 +23,7 @@ class CommandLine(Case):
             self.assertEqual((r.returncode, r.stderr), (0, b""), arg)
             out[arg] = r.stdout.decode()
         self.assertTrue(out["--help"].startswith("Usage: ztinstc <menu> [<seed>]\n"))
-        for status in ("0", "1", "51", "52", "255"):
+        for status in ("0", "1", "51", "52", "53", "255"):
             self.assertRegex(out["--help"], r"\n  %s +\S" % status)
         self.assertRegex(out["--version"], r"^ztinstc \d+\.\d+\.\d+\n")
         self.assertTrue(out["--version"].endswith(out["--help"]))

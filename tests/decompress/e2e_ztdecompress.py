@@ -3,6 +3,7 @@
 
 usage: e2e_ztdecompress.py BINDIR
 """
+import glob
 import os
 import random
 import shutil
@@ -321,6 +322,112 @@ def t_silent_ok(d):
     # -s counts only as the first argument.
     rc, out, _ = run(DEC, "p.z", "-s", cwd=d)
     check(rc == 0 and read(os.path.join(d, "-s")) == b"hello hello hello hello\n", "-s as output name")
+
+
+def t_links(d):
+    """A link at the output name is replaced, never written through; the
+    file it leads to keeps its bytes.  Both programs, every way a run ends
+    with an output name."""
+    work, outside = os.path.join(d, "work"), os.path.join(d, "outside")
+    os.makedirs(work)
+    os.makedirs(outside)
+    victim = os.path.join(outside, "victim")
+    plain = text_like(20000, 4)
+    write(os.path.join(work, "plain"), plain, 0o640)
+    run(COMP, "plain", "in.z", cwd=work)
+    write(os.path.join(work, "junk"), b"not compressed at all")
+
+    def plant(kind):
+        out = os.path.join(work, "out")
+        if os.path.lexists(out):
+            os.unlink(out)
+        write(victim, b"precious", 0o600)
+        if kind == "link":
+            os.symlink(victim, out)
+        elif kind == "dangling":
+            os.symlink(os.path.join(outside, "new"), out)
+        else:
+            os.link(victim, out)
+
+    cases = [  # program, input, status, what stays at "out" (None: nothing), extra
+        (DEC, "in.z", 0, plain, {}),
+        (COMP, "plain", 0, read(os.path.join(work, "in.z")), {}),
+        (DEC, "junk", 2, None, {}),
+        (DEC, "in.z", 1, plain[:5000], {"fsize": 5000}),
+        (COMP, "plain", 1, "kept", {"fsize": 5000}),
+    ]
+    for prog, inp, rc_want, want, extra in cases:
+        for kind in ("link", "dangling", "hard"):
+            what = "%s %s, %s at the output" % (os.path.basename(prog), inp, kind)
+            plant(kind)
+            rc, out, _ = run(prog, "-s", inp, "out", cwd=work, **extra)
+            path = os.path.join(work, "out")
+            if want == "kept":  # a failed compression leaves the name as it was
+                got_ok = os.path.lexists(path) and (os.path.islink(path) or kind == "hard")
+            elif want is None:
+                got_ok = not os.path.lexists(path)
+            else:
+                got_ok = not os.path.islink(path) and read(path) == want and (rc != 0 or mode(path) == 0o640)
+            check(rc == rc_want and got_ok, "%s: %r %r" % (what, rc, out))
+            check(read(victim) == b"precious" and mode(victim) == 0o600 and sorted(os.listdir(outside)) == ["victim"],
+                  "%s: the victim or its directory changed" % what)
+            check(glob.glob(os.path.join(work, ".zt*.tmp")) == [], "%s left a temporary file" % what)
+
+    # A link to the program's own standard output is where the caller sends
+    # it: written there, the link left as it is.
+    os.symlink("/proc/self/fd/1", os.path.join(work, "so"))
+    p = subprocess.run([DEC, "in.z", "so"], cwd=work, capture_output=True, timeout=300)
+    check(p.returncode == 0 and p.stdout == plain and os.path.islink(os.path.join(work, "so")),
+          "output to a link to stdout: %r %r" % (p.returncode, len(p.stdout)))
+
+
+def t_signal_leaves_no_temporary_file(d):
+    """Ended by a signal while it expands a pipe: the half-made output does
+    not stay, nor any temporary file (a file of the output name before is
+    gone too: it is removed first, as emptying it always did).  ztcompress
+    goes by a temporary file: there the name keeps what it had."""
+    data = text_like(300000, 12)
+    write(os.path.join(d, "p"), data)
+    run(COMP, "p", "p.z", cwd=d)
+    z = read(os.path.join(d, "p.z"))
+    out = os.path.join(d, "out")
+    for prog, feed, earlier_stays in ((DEC, z, False), (COMP, data, True)):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGPIPE):
+            what = "%s %s" % (os.path.basename(prog), sig.name)
+            write(out, b"earlier")
+            p = subprocess.Popen([prog, "/dev/stdin", "out"], cwd=d, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE)
+            p.stdin.write(feed[:len(feed) // 2])
+            p.stdin.flush()
+            seen = wait_for(lambda: glob.glob(os.path.join(d, ".zt*.tmp"))
+                            or (not earlier_stays and os.path.exists(out) and read(out) != b"earlier")
+                            or None)
+            p.send_signal(sig)
+            p.wait(timeout=60)
+            p.stdin.close()
+            check(seen and p.returncode == -sig and glob.glob(os.path.join(d, ".zt*.tmp")) == []
+                  and (read(out) == b"earlier" if earlier_stays else not os.path.exists(out)),
+                  "%s: %r %r" % (what, seen, p.returncode))
+
+
+def t_root_lends_no_bits(d):
+    """A process that may read the input anyway (root) leaves its bits as
+    they are during the run: the input is never chmod'ed by name."""
+    if os.geteuid() != 0:
+        return
+    write(os.path.join(d, "plain"), b"some text " * 100)
+    run(COMP, "plain", "in.z", cwd=d)
+    z = os.path.join(d, "in.z")
+    os.chmod(z, 0o000)
+    fifo = os.path.join(d, "fifo")
+    os.mkfifo(fifo)
+    p = subprocess.Popen([DEC, "in.z", fifo], cwd=d, stdout=subprocess.PIPE)
+    with open(fifo, "rb") as f:
+        during = mode(z)
+        got = f.read()
+    p.wait(timeout=60)
+    check(p.returncode == 0 and got == b"some text " * 100 and during == 0o000 and mode(z) == 0o000,
+          "root run: %r %o" % (p.returncode, during))
 
 
 if __name__ == "__main__":

@@ -13,7 +13,9 @@ DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scr
 class Demo(Case):
     def test_whole_install(self):
         g = self.run_gui("g", prog=DEMO,
-                         env={"ZTINST": PROG, "TMPDIR": self.area.top, "ZTDEMO_PACE": "0.05"})
+                         env={"ZTINST": PROG, "TMPDIR": self.area.top, "ZTDEMO_PACE": "0.05",
+                              "WRITE_PRINTER_AREA": os.environ.get("WRITE_PRINTER_AREA", ""),
+                              "ZTPTRCFG": os.environ.get("ZTPTRCFG", "")})
         # The licence is shown before the first menu.
         g.close_dialog(g.dialog("License Information"), ".Help.Cancel")
         self.assertEqual(g.widget("_box.OK")["label"], "Accept")
@@ -33,6 +35,18 @@ class Demo(Case):
         self.assertEqual(len(rows), 4)  # those with definition files
         g.click("_box.OK")
 
+        # The printers of the earlier installation come marked; the
+        # assignment menu loads them with their destinations and writes the
+        # printer configuration files.
+        ws = g.wait(lambda w, f: "* Acme Laser 4    " in g.pick(w, "list")["items"], "printers")
+        self.assertEqual([r for r in g.pick(ws, "list")["items"] if r.startswith("* ")],
+                         ["* Acme Laser 4    ", "* Generic text printer (C)",
+                          "* Nova Color 800 (G)"])
+        g.click("_box.OK")
+        g.wait(lambda w, f: g.pick(w, "list")["items"] == [
+            "  Acme Laser 4", "  Generic text printer", "  Nova Color 800"], "assignment menu")
+        g.click("_box.OK")
+
         g.click("Contacting support")
         g.click("_box.OK")
 
@@ -49,7 +63,9 @@ class Demo(Case):
         area, = glob.glob(os.path.join(self.area.top, "ztdemo.*"))
         with open(os.path.join(area, "results.log")) as f:
             log = f.read()
+        self.assertIn(b"shared/.asgn: 2 assignments", g.stdout())
         for want in ["== comp: OK (status 0)\n-- .zttemp:\n101000\n-- .ztlist:\n1 \n3 \n",
+                     "== asgn: OK (status 0)\n-- the printer configuration files were written\n",
                      "== read: OK (status 0)\n-- .zttemp:\n001\n",
                      "== copy: files copied (status 0)\n"]:
             self.assertIn(want, log)

@@ -12,15 +12,15 @@ import unittest
 from gharness import PROG, Case  # (puts the character tests' helpers on the path)
 import ptrbytes as pb  # noqa: E402
 from ptrarea import (  # noqa: E402
-    BOTH, CHR, WRITER, SpoolMachine, admin_record, admin_records, assignment_area, can_unshare,
-    full_disk, printcap, printer_list, read_files, write)
+    BOTH, CHR, WRITER, PrinterFiles, SpoolMachine, admin_record, admin_records, assignment_area,
+    can_unshare, full_disk, printcap, printer_list, write)
 
 LIST = "ztinstg._box._form.rowcol.listbox.listSW.list"
 
 
 @unittest.skipUnless(WRITER, "WRITE_PRINTER_AREA names the area writer")
 @unittest.skipUnless(can_unshare(), "needs root and a private mount namespace")
-class PrinterMenus(Case):
+class PrinterMenus(PrinterFiles, Case):
     def setUp(self):
         super().setUp()
         self.picture()
@@ -37,16 +37,6 @@ class PrinterMenus(Case):
 
     def rows(self, g):
         return g.wait(lambda w, f: LIST in w, "list")[LIST]["items"]
-
-    def assertFiles(self, want, top=None):
-        got = read_files(top or self.area.dir, want)
-        for name in want:
-            self.assertEqual(got[name], want[name], name)
-
-    def remove_suite_files(self):
-        for name in pb.PRINTER_FILES[1:]:
-            if self.area.exists(name):
-                os.unlink(self.area.path(name))
 
     def test_printer_list_starts_with_the_installed_printers_marked(self):
         printer_list(self.area, [("Dot", CHR), ("Ink", "graphical only.."), ("Laser", BOTH)])

@@ -21,7 +21,7 @@ class CommandLine(Case):
             self.assertEqual((g.status(), g.stderr()), (0, b""), arg)
             out[arg] = g.stdout().decode()
         self.assertTrue(out["--help"].startswith("Usage: ztinstg <menu>"))
-        for status in ("0", "1", "51", "52", "255"):
+        for status in ("0", "1", "51", "52", "53", "255"):
             self.assertRegex(out["--help"], r"\n  %s +\S" % status)
         self.assertRegex(out["--version"], r"^ztinstg \d+\.\d+\.\d+\n")
         self.assertTrue(out["--version"].endswith(out["--help"]))
@@ -90,6 +90,14 @@ class MainWindow(Case):
         self.assertEqual(g.status(), 0)
         self.assertEqual(self.results(), (b"", b""))
 
+    def test_a_comment_cut_at_its_room_keeps_its_line(self):
+        # 79 characters fill the value; the next comment still starts a line.
+        self.picture()
+        self.area.menu("info", "Comment=" + "x" * 85, "Comment=Next", "Comment=DONE")
+        g = self.run_gui("info")
+        ws = g.wait(lambda w, f: any(p.endswith("._comment") for p in w), "comment")
+        comments = [w["label"] for p, w in ws.items() if p.endswith("._comment")]
+        self.assertEqual(comments, ["x" * 79 + "\nNext"])
     def test_labels_from_the_menu_and_removed_buttons(self):
         self.picture()
         self.area.menu("m", "Comment=x", "OK_BUTTON=Continue", "PREV_BUTTON=Back",

@@ -1,11 +1,16 @@
 // Completing a menu, checking answers and writing the result files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "menu/menu_fixture.h"
+#include "runtime/rt_proc.h"
 
 namespace menutest {
 namespace {
@@ -283,6 +288,60 @@ TEST_F(MenuTest, ResultFileThatCannotBeOpenedIsReported) {
     log.err_text.clear();
     EXPECT_EQ(eng.out_put(), 1);
     EXPECT_EQ(log.err_text, "Error:  Unable to open .ztlist.\n");
+}
+
+TEST_F(MenuTest, AnAnswerThatCannotBeWrittenKeepsBothEarlierFiles) {
+    write_file("l_plain", plain_list({"A", "B", "C", "D"}));
+    ASSERT_FALSE(run("InputFile=l_plain\n", {"0110"}));
+    write_file(".zttemp", "earlier temp");
+    write_file(".ztlist", "earlier list");
+    // The disk takes no byte, or .zttemp ("0110\n") but not .ztlist
+    // ("2 \n3 \n"): neither file is replaced, and no temporary file stays.
+    for (rlim_t limit : {0, 5}) {
+        SCOPED_TRACE(limit);
+        const std::uint32_t r = in_child([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit rl = {limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+            return static_cast<std::uint32_t>(eng.out_put());
+        });
+        EXPECT_EQ(r, 1u);
+        EXPECT_EQ(read_file(".zttemp"), "earlier temp");
+        EXPECT_EQ(read_file(".ztlist"), "earlier list");
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{".ztlist", ".zttemp", "l_plain", "shared"}));
+    }
+    // The message names the file that could not be written.
+    {
+        const struct rlimit old = [] {
+            struct rlimit rl;
+            ::getrlimit(RLIMIT_FSIZE, &rl);
+            return rl;
+        }();
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit rl = {5, old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        EXPECT_EQ(eng.out_put(), 1);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(log.err_text, "Error:  Unable to close .ztlist.\n");
+    }
+}
+
+TEST_F(MenuTest, ALinkAtAResultFileIsReplaced) {
+    write_file("elsewhere/victim", "precious");
+    fs::create_symlink("elsewhere/victim", ".zttemp");
+    fs::create_symlink("elsewhere/new", ".ztlist");
+    write_file("l_plain", plain_list({"A", "B"}));
+    ASSERT_FALSE(run("InputFile=l_plain\n", {"01"}));
+    EXPECT_EQ(eng.out_put(), 0);
+    EXPECT_EQ(read_file("elsewhere/victim"), "precious");
+    EXPECT_FALSE(fs::exists("elsewhere/new"));
+    EXPECT_FALSE(fs::is_symlink(".zttemp"));
+    EXPECT_EQ(read_file(".zttemp"), "01\n");
+    EXPECT_EQ(read_file(".ztlist"), "2 \n");
 }
 
 TEST_F(MenuTest, FreedItemsLeaveTheRestIntact) {

@@ -98,8 +98,7 @@ TEST(EncFile, WriteOfAFewBytesFillsOneBlock) {
     EXPECT_EQ(f.file_size(), 1024u);
     EXPECT_EQ(f.read(512, 14), pattern(28, 2).substr(0, 14));
     // the block on disk is enciphered
-    EXPECT_EQ(slurp(t.path("w")).substr(512, 28).find(pattern(28, 2).substr(0, 8)),
-              std::string::npos);
+    EXPECT_EQ(f.bytes().substr(512, 28).find(pattern(28, 2).substr(0, 8)), std::string::npos);
 }
 
 TEST(EncFile, UnalignedWriteMergesItsEdgeBlocks) {
@@ -143,7 +142,7 @@ TEST(EncFile, HeaderBytesStayPlainInAnEncipheredFile) {
     const std::string data = pattern(100, 5);
     EXPECT_EQ(f.write(500, data), 12 + 512);
     EXPECT_EQ(f.read(500, 100), data);
-    EXPECT_EQ(slurp(t.path("h")).substr(500, 12), data.substr(0, 12));
+    EXPECT_EQ(f.bytes().substr(500, 12), data.substr(0, 12));
 }
 
 TEST(EncFile, ReadsPastTheEndAndDamagedBlocks) {

@@ -84,7 +84,8 @@ struct PacketSpec {
 };
 
 // A new packet file with a fresh header, open read-write, closed at the end
-// of the scope.  r: what the creation answered.
+// of the scope (only then is it at its name).  r: what the creation
+// answered.
 struct NewPacketFile {
     ZtioFile zf;
     EncFile enc;
@@ -99,6 +100,15 @@ struct NewPacketFile {
     ~NewPacketFile() {
         iopfxClose(&pf);
         pfx_index_free(pf.index);
+    }
+    // The bytes written so far.
+    std::string bytes() const {
+        std::string s;
+        char buf[4096];
+        ssize_t n;
+        for (off_t at = 0; (n = ::pread(zf.descriptor, buf, sizeof buf, at)) > 0; at += n)
+            s.append(buf, static_cast<std::size_t>(n));
+        return s;
     }
     // Turns it into a kind-60 file whose password source gives `password`.
     ZtioResult encipher(const char* password) {

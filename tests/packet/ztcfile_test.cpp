@@ -1,8 +1,10 @@
 #include "packet/ztcfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "packet/cipher.h"
@@ -102,8 +104,7 @@ TEST(ZtcHeader, UpdateKeepsTheKeyBlockInsideTheHeader) {
     std::uint32_t size = 0;
     ZtioSize(&c.zf, &size);
     EXPECT_EQ(size, 512u);
-    const std::string h = slurp(path);
-    EXPECT_EQ(get16(h, 18), 28u);
+    EXPECT_EQ(get16(c.bytes(), 18), 28u);
 }
 
 TEST(ZtcHeader, UpdateLeavesSmallHeadersAndMissingFilesAlone) {
@@ -168,6 +169,36 @@ TEST(ZtcHeader, TinyFilesAndNonZtcFiles) {
     EXPECT_EQ(encOpen(path.c_str(), O_RDONLY, &zf, &enc), ZT_OK);
     EXPECT_EQ(encSize(&enc), 5u);
     encClose(&enc);
+}
+
+TEST(ZtcHeader, ANewFileReplacesItsNameOnlyWhenClosed) {
+    TempTree outside, t;
+    const std::string victim = outside.file("victim", "precious");
+    const std::string path = t.path("p.ztc");
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+    {
+        NewPacketFile f(path);
+        ASSERT_EQ(f.r, ZT_OK);
+        EXPECT_TRUE(exists(path));
+        EXPECT_EQ(slurp(victim), "precious");  // the link is still the link
+    }
+    EXPECT_EQ(slurp(victim), "precious");
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    const std::string made = slurp(path);
+    EXPECT_EQ(made.substr(0, 4), "\xFFZTC");
+    // dropped: the name keeps the earlier file, no temporary file stays
+    ZtioFile zf;
+    EncFile enc;
+    enc.file = &zf;
+    ASSERT_EQ(fiocreateZTCFile(path.c_str(), 2, 2, 0, 0, &enc), ZT_OK);
+    EXPECT_EQ(ZtioAbandon(&zf), ZTIO_OK);
+    encClose(&enc);
+    EXPECT_TRUE(slurp(path) == made);
+    int files = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(t.root())) ++files;
+    EXPECT_EQ(files, 1);
 }
 
 TEST(ZtcHeader, ErrorsAreGeneralCodes) {

@@ -1,9 +1,12 @@
 // The administrators file: appending, reading back, removal, the frozen
 // password, and files it must refuse.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "adminwriter.h"
@@ -11,6 +14,7 @@
 #include "printer/addadmin.h"
 #include "printer/ptrpck.h"
 #include "ptrwriter.h"
+#include "runtime/rt_proc.h"
 #include "runtime/ztpath.h"
 
 namespace {
@@ -173,6 +177,38 @@ TEST_F(AdminFile, TheListPacketMustBeWhole) {
     ASSERT_EQ(whole.size(), 512u * 4);
     tree_.file(ADMIN_FILE_NAME, whole.substr(0, whole.size() - 512));
     EXPECT_EQ(list(), "code " + std::to_string(ADMIN_ERR_SHORT));
+}
+
+TEST_F(AdminFile, ALinkAtTheNameIsReplacedAndAFailedWriteKeepsTheList) {
+    TempTree outside;
+    const std::string victim = outside.file("victim", "precious");
+    ASSERT_EQ(::symlink(victim.c_str(), path().c_str()), 0);
+    const AdminEntry me = entry(ADMIN_FLAG_USER, 1234, "installer");
+    ASSERT_EQ(add({me}), ZT_OK);
+    EXPECT_EQ(slurp(victim), "precious");
+    struct stat st;
+    ASSERT_EQ(::lstat(path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(list(), records({me}));
+
+    // A write the file system refuses, at the header and later on: the list
+    // that was there stays whole, and no temporary file is left.
+    const std::string before = slurp(path());
+    for (rlim_t limit : {100, 600}) {
+        SCOPED_TRACE(limit);
+        std::uint32_t r = in_child([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit rl = {limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+            return add({me, entry(ADMIN_FLAG_GROUP, 5, "staff")});
+        });
+        EXPECT_NE(r, ZT_OK);
+        EXPECT_NE(r, 0xDEADDEADu);
+        EXPECT_TRUE(slurp(path()) == before) << "the list changed";
+        int files = 0;
+        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(tree_.root())) ++files;
+        EXPECT_EQ(files, 1);
+    }
 }
 
 TEST_F(AdminFile, ThePathIsBuiltOnceFromItsDirectory) {

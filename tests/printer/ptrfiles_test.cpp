@@ -297,7 +297,7 @@ TEST_F(Files, AFullDiskChangesNothing) {
     }
 }
 
-TEST_F(Files, AFailedRenameLeavesNoCountWithoutItsRecords) {
+TEST_F(Files, ACountFileThatCannotBeMadeLeavesItsSuiteAsItWas) {
     four();
     put_earlier_files();
     std::remove(path("shared/.ptr1g").c_str());
@@ -305,8 +305,10 @@ TEST_F(Files, AFailedRenameLeavesNoCountWithoutItsRecords) {
     const PtrWriteResult r = writefiles(m());
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.file, path("shared/.ptr1g"));
-    EXPECT_FALSE(there("shared/.ptr3g"));
-    EXPECT_FALSE(there("shared/.ptrdestg.ins"));
+    // Refused before anything of the suite was put in place: its earlier
+    // records stay, so no count promises records that are not there.
+    EXPECT_EQ(get("shared/.ptr3g"), "earlier shared/.ptr3g");
+    EXPECT_EQ(get("shared/.ptrdestg.ins"), "earlier shared/.ptrdestg.ins");
     // The character suite's call went on, and wrote the assignment file.
     EXPECT_EQ(get("shared/.ptr1c"), asgnwriter::count(3));
     EXPECT_EQ(get("shared/.asgn"), asgnwriter::asgn_file(four_records()));
