@@ -15,8 +15,8 @@ from gharness import CPROG, PROG, Case  # (puts the character tests' helpers on 
 from harness import Area, Term  # noqa: E402
 import ptrbytes as pb  # noqa: E402
 from ptrarea import (  # noqa: E402
-    ASSIGN_MENU, PRINTERS, WRITER, SpoolMachine, assignment_area, can_unshare, printcap,
-    printer_list, read_files, write)
+    ASSIGN_MENU, PRINTERS, WRITER, PrinterFiles, PrinterKeys, SpoolMachine, assignment_area,
+    can_unshare, printcap, printer_list, read_files, write)
 
 MAIN = "_form.rowcol.listbox.listSW.list"
 DESTS = "Assign.listbox.listSW.list"
@@ -49,7 +49,7 @@ def setup_line(custom, kind, options=""):
 
 @unittest.skipUnless(WRITER, "WRITE_PRINTER_AREA names the area writer")
 @unittest.skipUnless(can_unshare(), "needs root and a private mount namespace")
-class PrinterScreen(Case):
+class PrinterScreen(PrinterFiles, PrinterKeys, Case):
     def setUp(self):
         super().setUp()
         self.picture()
@@ -125,11 +125,6 @@ class PrinterScreen(Case):
         g.type_into(suffix, text)
         g.wait(lambda w, f: g.pick(w, suffix)["value"].endswith(text), "typed")
 
-    def assertFiles(self, want, top=None):
-        got = read_files(top or self.area.dir, want)
-        for name in want:
-            self.assertEqual(got[name], want[name], name)
-
     # ---- the same choices through both installers ---------------------------------
     def gui_first_run(self):
         g = self.run_ns("asgn")
@@ -187,37 +182,22 @@ class PrinterScreen(Case):
         except AssertionError:
             self.fail("wanted rows %r:\n%s" % (rows, t.text()))
 
-    def chr_choose(self, t, steps):
-        t.send("a")
-        t.wait_for("Selected Entries:")
-        t.send("j" * steps + "o")
-        t.wait_gone("Selected Entries:")
-
-    def chr_type(self, t, key, prompt, text):
-        t.send(key)
-        t.wait_for(prompt)
-        t.send(text)
-        t.key("Enter")
-        t.wait_gone(prompt)
-
     def chr_first_run(self, t):
         self.chr_screen(t, [crow("Dot", current=True), crow("Ink"), crow("Laser", "lpq")])
-        self.chr_choose(t, LP1)
-        self.chr_choose(t, ROOM)
+        self.choose(t, LP1)
+        self.choose(t, ROOM)
         t.send("j")
-        self.chr_choose(t, LPQ)
-        self.chr_choose(t, ROOM)
+        self.choose(t, LPQ)
+        self.choose(t, ROOM)
         t.send("kkk")
         self.chr_screen(t, [crow("Dot", "lp1", True), crow("Dot", "Room"), crow("Ink", "lpq"),
                             crow("Ink", "Room"), crow("Laser", "lpq")])
-        self.chr_type(t, "r", "Enter Custom Name:", "Front Desk")
+        self.type_line(t, "r", "Enter Custom Name:", "Front Desk")
         t.send("t")
         t.send("jj")
         self.chr_screen(t, [crow("Dot", "lp1"), crow("Dot", "Room"), crow("Ink", "lpq", True),
                             crow("Ink", "Room"), crow("Laser", "lpq")])
-        t.send("x")
-        t.wait_for("Warning: Delete selected printer? (y/n)")
-        t.send("y")
+        self.delete_row(t)
         self.chr_screen(t, [crow("Dot", "lp1"), crow("Dot", "Room"), crow("Ink", "Room", True),
                             crow("Laser", "lpq")])
         t.send("o")
@@ -227,8 +207,8 @@ class PrinterScreen(Case):
         self.chr_screen(t, [crow("Dot", "lp1", True), crow("Dot", "Room"), crow("Ink", "Room"),
                             crow("Laser", "lpq")])
         t.send("jjj")
-        self.chr_type(t, "r", "Enter Custom Name:", "Big Laser")
-        self.chr_type(t, "s", "Enter Spooler Options:", "-o raw")
+        self.type_line(t, "r", "Enter Custom Name:", "Big Laser")
+        self.type_line(t, "s", "Enter Spooler Options:", "-o raw")
         t.send("p")
         self.assertEqual(t.status(), 52)
 
