@@ -4,6 +4,13 @@ ztinstg until its window is mapped on a private Xvfb (the map event seen
 by a client watching the root window), beside ztinstc until its first rows
 are on a terminal under tmux.
 
+In the same run, ztinstg's printer assignment screen: 3,000 printers, an
+assignment file of 3,000 assignments and a printcap of 3,000 queues, from
+start to mapped window, beside the plain list.  The queues need a private
+view of /etc (a mount namespace, as root): the whole benchmark then runs in
+one, so both lists are timed alike.  Without it the printer screen is left
+out.
+
     startup.py BUILD_DIR [RUNS]
 """
 
@@ -19,8 +26,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "gui"))
 from gharness import XServer  # noqa: E402
+import ptrbytes  # noqa: E402  (tests/charui, put on the path by gharness)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "spool"))
+from spoolenv import SpoolMachine, can_unshare  # noqa: E402
 
 ITEMS = 3000
+IN_NAMESPACE = "ZT_BENCH_QUEUES"  # set inside the private view of /etc
 
 
 class XEvent(ctypes.Union):
@@ -38,10 +49,34 @@ def area():
     subprocess.run([sys.executable, os.path.join(HERE, "mkpicture.py"),
                     os.path.join(top, "shared", "vexla.xpm2"), "--size", "160x240",
                     "--colours", "32"], check=True)
+    # The printer assignment screen: printers of both suites, each assigned
+    # to a queue of its own.
+    with open(os.path.join(top, "shared", "l_prts"), "wb") as f:
+        f.write(b"printer list\x05\n")
+        for i in range(ITEMS):
+            f.write(b"Printer model %04d\x12\ntext and graphics printer\x12\n\x05\n" % i)
+    records = [ptrbytes.asgn_record("Printer model %04d" % i, "Printer model %04d" % i,
+                                    "q%04d" % i, kind=12, index=i, spooler=1,
+                                    display_line=ptrbytes.display("Printer model %04d" % i, "",
+                                                                  "q%04d" % i))
+               for i in range(ITEMS)]
+    with open(os.path.join(top, "shared", ".asgn"), "wb") as f:
+        f.write(ptrbytes.asgn_file(records))
+    with open(os.path.join(top, "shared", "m_asgn"), "w") as f:
+        f.write("Comment=Give each printer its destinations.\nPRINTERS_BTH=shared/l_prts\n"
+                "ASSIGN_BUTTON=Assign\nSETUP_BUTTON=Setup\nDELETE_BUTTON=Delete\n"
+                "COPY_BUTTON=Copy\n")
     return top
 
 
-def time_gui(prog, top, runs):
+def printcap():
+    return "".join("q%04d:\\\n\t:lp=/dev/null:sd=/var/spool/lpd/q%04d:\n" % (i, i)
+                   for i in range(ITEMS))
+
+
+def time_gui(prog, top, runs, menus):
+    """Best times (lists, by menu) of ztinstg from start to mapped window,
+    the menus taken in turn on one server."""
     xs = XServer("1280x1024x24")
     try:
         x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -58,19 +93,20 @@ def time_gui(prog, top, runs):
         x11.XSync(dpy, 0)
         env = dict(os.environ, DISPLAY=xs.display)
         env.pop("ZTINSTG_WIDGETS", None)
-        times = []
+        times = {m: [] for m in menus}
         for _ in range(runs):
-            t = time.perf_counter()
-            p = subprocess.Popen([prog, "big"], cwd=top, env=env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-            ev = XEvent()
-            while True:
-                x11.XNextEvent(dpy, ctypes.byref(ev))
-                if ev.type == 19:  # MapNotify
-                    break
-            times.append(time.perf_counter() - t)
-            p.kill()
-            p.wait()
+            for menu in menus:
+                t = time.perf_counter()
+                p = subprocess.Popen([prog, menu], cwd=top, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+                ev = XEvent()
+                while True:
+                    x11.XNextEvent(dpy, ctypes.byref(ev))
+                    if ev.type == 19:  # MapNotify
+                        break
+                times[menu].append(time.perf_counter() - t)
+                p.kill()
+                p.wait()
         return times
     finally:
         xs.close()
@@ -97,19 +133,42 @@ def time_chr(prog, top, runs):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    queues = IN_NAMESPACE in os.environ
+    if not queues and can_unshare():
+        # Everything again, in a private view of /etc with the printcap.
+        with SpoolMachine() as m:
+            m.write("/etc/printcap", printcap())
+            cmd, env = m.wrap([sys.executable, os.path.abspath(__file__), build, str(runs)])
+            env[IN_NAMESPACE] = "1"
+            sys.exit(subprocess.run(cmd, env=dict(os.environ, **env)).returncode)
+    menus = ["big", "asgn"] if queues else ["big"]
     top = area()
     try:
-        g = time_gui(os.path.join(build, "bin", "ztinstg"), top, runs)
+        g = time_gui(os.path.join(build, "bin", "ztinstg"), top, runs, menus)
         c = time_chr(os.path.join(build, "bin", "ztinstc"), top, runs)
     finally:
         shutil.rmtree(top, ignore_errors=True)
-    gm, cm = min(g) * 1000, min(c) * 1000
+
+    def ms(times):
+        return min(times) * 1000, sorted(times)[runs // 2] * 1000
+
+    gm, gmed = ms(g["big"])
+    cm, cmed = ms(c)
     print("list of %d items, best of %d runs (median in brackets)" % (ITEMS, runs))
-    print("  ztinstg start to mapped window   %8.1f ms (%.1f)" % (gm, sorted(g)[runs // 2] * 1000))
-    print("  ztinstc start to first rows      %8.1f ms (%.1f)" % (cm, sorted(c)[runs // 2] * 1000))
+    print("  ztinstg start to mapped window   %8.1f ms (%.1f)" % (gm, gmed))
+    print("  ztinstc start to first rows      %8.1f ms (%.1f)" % (cm, cmed))
     print("  ratio ztinstg / ztinstc          %8.2f" % (gm / cm))
+    if queues:
+        pm, pmed = ms(g["asgn"])
+        print("printer assignment screen: %d printers, %d assignments, %d queues"
+              % (ITEMS, ITEMS, ITEMS))
+        print("  ztinstg start to mapped window   %8.1f ms (%.1f)" % (pm, pmed))
+        print("  ratio to the plain list          %8.2f" % (pm / gm))
+    else:
+        print("printer assignment screen: left out (its queues need root and a mount "
+              "namespace)")
 
 
 if __name__ == "__main__":

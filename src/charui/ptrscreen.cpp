@@ -5,7 +5,6 @@
 // keep the current row and the first row shown valid.
 #include <curses.h>
 
-#include <algorithm>
 #include <string>
 
 #include "charui/cells.h"
@@ -15,17 +14,6 @@
 #include "printer/ztinsta.h"
 
 namespace ztc {
-
-namespace {
-
-// A destination name as an assignment keeps it (and so as a row shows it
-// after the next start): cut to the record's field.
-std::string as_recorded(std::string_view name) {
-    constexpr std::size_t kMax = decltype(PrinterAssignment::destination)::max_length;
-    return std::string(name.substr(0, std::min(name.size(), kMax)));
-}
-
-}  // namespace
 
 bool CharScreen::printer_key(int k) {
     switch (k) {
@@ -113,7 +101,7 @@ void CharScreen::doasgn() {
             return;
     }
 
-    const std::string dest = as_recorded(m.diB[chosen].name.view());
+    const std::string dest(PrinterModel::recorded_destination(m.diB[chosen].name.view()));
     if (r.after != r.before && !current.empty()) {
         if (r.grew()) {
             // A second destination: a row of its own right below, current.

@@ -83,8 +83,6 @@ int Gui::run(int argc, char** argv) {
         box_ = XmCreateMessageBox(shell_, const_cast<char*>("_box"), args, n);
     }
     if (MenuName{menu_}.is_colour_test()) colour_test(argc_, argv_);
-    if (eng_.menu_name().is_assignment())
-        XtVaSetValues(box_, XmNwidth, geo::kAssignWindowWidth, nullptr);
 
     form_ =
         XtVaCreateManagedWidget("_form", xmFormWidgetClass, box_, XmNhorizontalSpacing,
@@ -132,6 +130,16 @@ int Gui::run(int argc, char** argv) {
 
     XtManageChild(box_);
     XtRealizeWidget(shell_);
+    // The printer assignment screen is 550 pixels wide, or as wide as what
+    // it shows when that is more: a list cut off at the window's edge would
+    // hide its scroll bar.  (Its natural width is known once it is laid
+    // out; the window is widened through the shell, which the box follows.)
+    if (eng_.menu_name().is_assignment()) {
+        Dimension width = 0;
+        XtVaGetValues(box_, XmNwidth, &width, nullptr);
+        if (width < geo::kAssignWindowWidth)
+            XtVaSetValues(shell_, XmNwidth, geo::kAssignWindowWidth, nullptr);
+    }
     if (text_work_ != nullptr) XmProcessTraversal(text_work_, XmTRAVERSE_CURRENT);
     write_widget_map();
     if (eng_.menu_name().is_license()) show_help();

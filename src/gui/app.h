@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,32 @@ class Gui : public FrontEnd {
     std::vector<int> highlighted() const;
     void replace_row(int pos, const std::string& text);
     void busy(bool on);
+    // The list widget with its rows, `visible` of them in view.
+    void make_list(const std::vector<std::string>& texts, int visible);
+    // Push buttons below `above`, left to right; one whose label is empty,
+    // or that is not `shown`, is not made.  Answers the last one made.
+    struct Button {
+        Widget* w;
+        const char* name;
+        const BoundedString<15>& label;
+        bool shown;
+        std::function<void()> act;
+    };
+    Widget button_row(Widget above, std::span<const Button> buttons);
+    // The search field below `above` (the list's buttons).
+    void make_search(Widget above);
+
+    // --- printer assignment screen (ptrscreen.cpp) ------------------------
+    void printer_screen(MenuEngine::PrinterLoad load);
+    void printer_highlight();
+    void update_printer_buttons();
+    // The highlighted rows as indices from 0.
+    std::vector<std::size_t> highlighted_rows() const;
+    // Blanks the set-up line, removes every highlight and sets the buttons.
+    void printer_done();
+    void assign_dialog();
+    void setup_dialog();
+    void delete_dialog();
 
     // --- dialogs (dialogs.cpp) --------------------------------------------
     struct DialogSpec {
@@ -111,6 +138,12 @@ class Gui : public FrontEnd {
            info_btn_ = nullptr;
     ListRows rows_;
     bool highlight_ran_ = false;
+
+    // printer assignment screen
+    bool printer_screen_ = false;
+    PrinterRows prows_;
+    Widget setup_out_ = nullptr;
+    Widget assign_btn_ = nullptr, setup_btn_ = nullptr, delete_btn_ = nullptr, copy_btn_ = nullptr;
 
     // progress screen
     std::unique_ptr<Progress> progress_;

@@ -19,6 +19,14 @@ inline constexpr int kButtonWidth = 80;  // the buttons below the list
 inline constexpr int kButtonHeight = 28;
 inline constexpr int kSearchColumns = 25;
 
+// Printer assignment screen.
+inline constexpr int kPrinterRows = 10;        // rows in view
+inline constexpr int kDestinationRows = 8;     // the destinations of the assign dialog
+inline constexpr int kSetupColumns = 30;       // the set-up dialog's text fields
+inline constexpr int kSetupFractions = 10;     // each line of the set-up dialog, across
+inline constexpr int kSetupControlAt = 4;      // where its control starts
+inline constexpr short kSetupTypeColumns = 2;  // the printing type's two choices
+
 // Progress screen: the picture, and below it the bar, which grows by
 // kBarStep pixels per percent.
 inline constexpr int kPictureWidth = 610;

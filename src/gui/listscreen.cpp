@@ -19,9 +19,12 @@ void Gui::input_file(const char* seed) {
     flush_comment();
     // Printer menus: the printers of the earlier settings marked, or on the
     // printer assignment screen the printer model loaded, which out_put
-    // writes.  (The assignment screen shows its printers as a list of
-    // their own until it gets rows of its own.)
-    eng_.complete_printers();
+    // writes.
+    const MenuEngine::PrinterLoad load = eng_.complete_printers();
+    if (eng_.assignment_screen()) {
+        printer_screen(load);
+        return;
+    }
 
     // Rows: each item takes the next initial toggle; a '1' or an item the
     // seed already selected is marked and selected, counted once.
@@ -33,23 +36,7 @@ void Gui::input_file(const char* seed) {
         }
         rows_.add(p, row_text(eng_, *p, p->selected != 0));
     }
-
-    Arg args[6];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNvisibleItemCount, geo::kListRows), ++n;
-    XtSetArg(args[n], XmNwidth, geo::kListWidth), ++n;
-    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
-    XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
-    list_ = scrolled_list(column(), args, n);
-    {
-        std::vector<XmString> items;
-        items.reserve(rows_.size());
-        for (const auto& r : rows_.texts)
-            items.push_back(XmStringCreateLocalized(const_cast<char*>(r.c_str())));
-        XmListAddItemsUnselected(list_, items.data(), static_cast<int>(items.size()), 0);
-        for (XmString s : items) XmStringFree(s);
-    }
-    XtManageChild(list_);
+    make_list(rows_.texts, geo::kListRows);
 
     if (eng_.menu_name().is_terminals() || eng_.menu_name().is_printers())
         on(list_, XmNdefaultActionCallback, [this](XtPointer) { select_action(); });
@@ -57,59 +44,77 @@ void Gui::input_file(const char* seed) {
 
     // The buttons, left to right below the list; the select button only on
     // printer and terminal lists.
-    struct Button {
-        Widget* w;
-        const char* name;
-        const BoundedString<15>& label;
-        bool shown;
-        std::function<void()> act;
-    };
     const bool records = !plain_list(eng_);
-    Button buttons[] = {
+    const Button buttons[] = {
         {&select_btn_, "select_button", eng_.select_button, records, [this] { select_action(); }},
         {&list_btn_, "list_button", eng_.list_button, true, [this] { show_selected(); }},
         {&all_btn_, "all_button", eng_.all_button, true, [this] { all_none(true); }},
         {&none_btn_, "none_button", eng_.none_button, true, [this] { all_none(false); }},
         {&info_btn_, "info_button", eng_.info_button, true, [this] { show_info(); }},
     };
-    Widget left = nullptr;
-    for (auto& b : buttons) {
-        if (!b.shown || b.label.empty()) continue;
-        *b.w = XtVaCreateManagedWidget(b.name, xmPushButtonWidgetClass, form_, XmNwidth,
-                                       geo::kButtonWidth, XmNheight, geo::kButtonHeight,
-                                       XmNrecomputeSize, False, XmNtopAttachment, XmATTACH_WIDGET,
-                                       XmNtopWidget, column_, XmNleftAttachment, XmATTACH_WIDGET,
-                                       XmNleftWidget, left ? left : graphic_, nullptr);
-        set_label(*b.w, b.label.view());
-        on(*b.w, XmNactivateCallback, [act = b.act](XtPointer) { act(); });
-        left = *b.w;
-    }
-    if (!eng_.search_line.empty()) {
-        Widget above = select_btn_ ? select_btn_ : (left ? left : column_);
-        Widget row = XtVaCreateManagedWidget(
-            "rowcol1", xmRowColumnWidgetClass, form_, XmNorientation, XmHORIZONTAL,
-            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
-            XmATTACH_WIDGET, XmNleftWidget, graphic_, nullptr);
-        Widget label = XtVaCreateManagedWidget("search_line", xmLabelWidgetClass, row, nullptr);
-        set_label(label, eng_.search_line.view());
-        Widget field = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns,
-                                               geo::kSearchColumns, nullptr);
-        on(field, XmNvalueChangedCallback, [this, field](XtPointer) {
-            char* v = XmTextFieldGetString(field);
-            std::string typed = v ? v : "";
-            XtFree(v);
-            eng_.infostr = typed;
-            // The row goes to the top even near the end of the list, where
-            // the rows below it leave part of the list empty: the first item
-            // not less than the typed text is always the second row.
-            XmListSetPos(list_, search_top(eng_.info_beg, typed));
-        });
-    }
+    Widget left = button_row(column_, buttons);
+    make_search(select_btn_ ? select_btn_ : (left ? left : column_));
 
     // The first row starts highlighted (the highlight handler runs once),
     // except on the last menu of an installation.
     if (!eng_.menu_name().is_last() && !rows_.empty()) XmListSelectPos(list_, 1, True);
     update_sensitivity();
+}
+
+void Gui::make_list(const std::vector<std::string>& texts, int visible) {
+    Arg args[6];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNvisibleItemCount, visible), ++n;
+    XtSetArg(args[n], XmNwidth, geo::kListWidth), ++n;
+    XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
+    XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
+    list_ = scrolled_list(column(), args, n);
+    std::vector<XmString> items;
+    items.reserve(texts.size());
+    for (const auto& r : texts)
+        items.push_back(XmStringCreateLocalized(const_cast<char*>(r.c_str())));
+    XmListAddItemsUnselected(list_, items.data(), static_cast<int>(items.size()), 0);
+    for (XmString x : items) XmStringFree(x);
+    XtManageChild(list_);
+}
+
+Widget Gui::button_row(Widget above, std::span<const Button> buttons) {
+    Widget left = nullptr;
+    for (const Button& b : buttons) {
+        if (!b.shown || b.label.empty()) continue;
+        *b.w = XtVaCreateManagedWidget(b.name, xmPushButtonWidgetClass, form_, XmNwidth,
+                                       geo::kButtonWidth, XmNheight, geo::kButtonHeight,
+                                       XmNrecomputeSize, False, XmNtopAttachment, XmATTACH_WIDGET,
+                                       XmNtopWidget, above, XmNleftAttachment, XmATTACH_WIDGET,
+                                       XmNleftWidget, left ? left : graphic_, nullptr);
+        set_label(*b.w, b.label.view());
+        on(*b.w, XmNactivateCallback, [act = b.act](XtPointer) { act(); });
+        left = *b.w;
+    }
+    return left;
+}
+
+void Gui::make_search(Widget above) {
+    if (eng_.search_line.empty()) return;
+    Widget row = XtVaCreateManagedWidget("rowcol1", xmRowColumnWidgetClass, form_, XmNorientation,
+                                         XmHORIZONTAL, XmNtopAttachment, XmATTACH_WIDGET,
+                                         XmNtopWidget, above, XmNleftAttachment, XmATTACH_WIDGET,
+                                         XmNleftWidget, graphic_, nullptr);
+    Widget label = XtVaCreateManagedWidget("search_line", xmLabelWidgetClass, row, nullptr);
+    set_label(label, eng_.search_line.view());
+    Widget field = XtVaCreateManagedWidget("text_work", xmTextFieldWidgetClass, row, XmNcolumns,
+                                           geo::kSearchColumns, nullptr);
+    on(field, XmNvalueChangedCallback, [this, field](XtPointer) {
+        char* v = XmTextFieldGetString(field);
+        std::string typed = v ? v : "";
+        XtFree(v);
+        eng_.infostr = typed;
+        // The row goes to the top even near the end of the list, where
+        // the rows below it leave part of the list empty: the first item
+        // not less than the typed text is always the second row.
+        XmListSetPos(list_, printer_screen_ ? printer_search_top(prows_, eng_.info_beg, typed)
+                                            : search_top(eng_.info_beg, typed));
+    });
 }
 
 std::vector<int> Gui::highlighted() const {
@@ -133,6 +138,10 @@ void Gui::replace_row(int pos, const std::string& text) {
 // Rows stand for items by position, so items with equal texts, or texts
 // shown with their '-' put back, are told apart.
 void Gui::highlight(XtPointer) {
+    if (printer_screen_) {
+        printer_highlight();
+        return;
+    }
     const std::vector<int> rows = highlighted();
     if (plain_list(eng_)) {
         for (MenuItem* p : rows_.items) p->selected = 0;
@@ -219,6 +228,10 @@ void Gui::all_none(bool all) {
 }
 
 void Gui::update_sensitivity() {
+    if (printer_screen_) {
+        update_printer_buttons();
+        return;
+    }
     Sensitivity s = sensitivity(static_cast<int>(highlighted().size()), eng_.cnt_sel,
                                 static_cast<int>(rows_.size()));
     const std::pair<Widget, bool> set[] = {{select_btn_, s.select},

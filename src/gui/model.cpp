@@ -1,9 +1,12 @@
 #include "gui/model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "menu/find.h"
+#include "printer/ztinsta.h"
 
 namespace ztg {
 
@@ -79,6 +82,156 @@ int search_top(const MenuItem* beg, std::string_view typed) {
     for (const MenuItem* p = beg; p != nullptr && find_less(p->text.c_str(), want); p = p->next)
         ++count;
     return count < 1 ? 1 : count;
+}
+
+// --- the printer assignment screen ------------------------------------------
+
+namespace {
+
+constexpr std::size_t kNameColumns = 40;
+
+// The name the model knows the printer of a row by (the item's text as the
+// engine keeps it).
+std::string_view printer_of(const PrinterRow& r) {
+    return std::string_view(r.item->text.c_str());
+}
+
+}  // namespace
+
+std::string printer_row_text(const MenuItem& item, std::string_view destination) {
+    std::string row = shown_text(item);
+    if (destination.empty()) return row;
+    if (row.size() < kNameColumns)
+        row.resize(kNameColumns, ' ');
+    else
+        row += ' ';
+    row += destination;
+    return row;
+}
+
+void PrinterRows::build(const MenuEngine& eng, const PrinterModel& m) {
+    rows.clear();
+    texts.clear();
+    const PrinterModel::ByPrinter groups(m);
+    for (MenuItem* p = eng.info_beg; p != nullptr; p = p->next) {
+        const std::vector<std::size_t>& of = groups.of(std::string_view(p->text.c_str()));
+        if (of.empty()) insert(rows.size(), p, {});
+        for (std::size_t i : of) insert(rows.size(), p, std::string(m.asgn[i].destination.view()));
+    }
+}
+
+std::size_t PrinterRows::assignment(const PrinterModel& m, std::size_t i) const {
+    if (i >= rows.size() || !carries_destination(i)) return PrinterModel::npos;
+    return m.first_assignment(printer_of(rows[i]), rows[i].destination);
+}
+
+void PrinterRows::replace(std::size_t i, std::string destination) {
+    rows[i].destination = std::move(destination);
+    texts[i] = printer_row_text(*rows[i].item, rows[i].destination);
+}
+
+void PrinterRows::insert(std::size_t at, MenuItem* item, std::string destination) {
+    std::string text = printer_row_text(*item, destination);
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), {item, std::move(destination)});
+    texts.insert(texts.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
+}
+
+void PrinterRows::erase(std::size_t i) {
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::vector<RowEdit> assign_destinations(PrinterModel& m, PrinterRows& rows,
+                                         const std::vector<std::size_t>& highlighted,
+                                         const std::vector<std::size_t>& destinations) {
+    std::vector<RowEdit> edits;
+    std::size_t inserted = 0;  // rows put in above the next highlighted row
+    for (std::size_t h : highlighted) {
+        const std::size_t row = h + inserted;
+        if (row >= rows.size()) break;
+        const std::string printer(printer_of(rows.rows[row]));
+        const std::size_t index = m.find_printer(printer);
+        if (index == PrinterModel::npos) continue;
+        std::size_t last = row;  // the last of this row's rows
+        for (std::size_t d : destinations) {
+            const PrinterModel::AssignResult r =
+                m.request_assignment(printer, index, d, rows.rows[row].destination);
+            if (r.status != PrinterModel::AssignStatus::Made) continue;
+            if (r.grew()) {
+                std::string dest(PrinterModel::recorded_destination(m.diB[d].name.view()));
+                if (rows.carries_destination(row)) {
+                    // One more destination: a row of its own.
+                    rows.insert(++last, rows.rows[row].item, std::move(dest));
+                    ++inserted;
+                    edits.push_back({RowEdit::Kind::kInsert, last, rows.texts[last]});
+                } else {
+                    rows.replace(row, std::move(dest));
+                    edits.push_back({RowEdit::Kind::kReplace, row, rows.texts[row]});
+                }
+            } else if (r.shrank()) {
+                // "None" took the row's destination away.
+                rows.replace(row, {});
+                edits.push_back({RowEdit::Kind::kReplace, row, rows.texts[row]});
+            }
+        }
+    }
+    return edits;
+}
+
+std::vector<std::size_t> delete_rows(PrinterModel& m, PrinterRows& rows,
+                                     const std::vector<std::size_t>& highlighted) {
+    std::vector<std::size_t> gone(highlighted);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    while (!gone.empty() && gone.back() >= rows.size()) gone.pop_back();
+    std::reverse(gone.begin(), gone.end());
+    for (std::size_t i : gone) {
+        if (rows.carries_destination(i))
+            m.delete_first_assignment(printer_of(rows.rows[i]), rows.rows[i].destination);
+        rows.erase(i);
+    }
+    return gone;
+}
+
+PrinterSensitivity printer_sensitivity(const PrinterRows& rows,
+                                       const std::vector<std::size_t>& highlighted) {
+    PrinterSensitivity s;
+    s.assign = s.remove = s.copy = !highlighted.empty();
+    s.setup = std::any_of(highlighted.begin(), highlighted.end(), [&](std::size_t i) {
+        return i < rows.size() && rows.carries_destination(i);
+    });
+    return s;
+}
+
+std::string printer_setup_line(PrinterModel& m, const PrinterRows& rows, std::size_t i) {
+    if (i >= rows.size()) return {};
+    const std::size_t a = rows.assignment(m, i);
+    if (a == PrinterModel::npos) return shown_text(*rows.rows[i].item);
+    return m.setup_line(a);
+}
+
+std::optional<SetupTarget> setup_target(const PrinterModel& m, const PrinterRows& rows,
+                                        const std::vector<std::size_t>& highlighted) {
+    for (std::size_t i : highlighted) {
+        const std::size_t a = rows.assignment(m, i);
+        if (a != PrinterModel::npos) return SetupTarget{i, a};
+    }
+    return std::nullopt;
+}
+
+void SetupEdits::apply(PrinterAssignment& a) const {
+    if (custom_) a.custom_name = *custom_;
+    if (options_) a.spool_options = *options_;
+}
+
+int printer_search_top(const PrinterRows& rows, const MenuItem* beg, std::string_view typed) {
+    const int top_item = search_top(beg, typed);
+    std::unordered_map<const MenuItem*, int> ordinal;
+    int n = 0;
+    for (const MenuItem* p = beg; p != nullptr; p = p->next) ordinal[p] = ++n;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (ordinal[rows.rows[i].item] >= top_item) return static_cast<int>(i) + 1;
+    return rows.size() > 0 ? static_cast<int>(rows.size()) : 1;
 }
 
 std::string help_file_name(const MenuEngine& eng) {

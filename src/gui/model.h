@@ -1,16 +1,22 @@
 // The graphical installer's logic that needs no X server: the rows of the
-// list screen, button sensitivity, the search position, the texts of the
-// help and terminal information dialogs, and the progress screen's
-// thresholds.  The widgets (app.cpp, listscreen.cpp, dialogs.cpp) only show
-// what these compute.
+// list screen and of the printer assignment screen, button sensitivity,
+// the search position, what the printer screen's buttons do to its rows
+// and to the printer model, the texts of the help and terminal information
+// dialogs, and the progress screen's thresholds.  The widgets (app.cpp, listscreen.cpp,
+// dialogs.cpp) only show what these compute.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "menu/engine.h"
+
+class PrinterModel;
+struct PrinterAssignment;
 
 namespace ztg {
 
@@ -70,6 +76,115 @@ Sensitivity sensitivity(int highlighted, int cnt_sel, int rows);
 // items whose folded text is less than the folded typed text, counted up to
 // the first that is not, and at least 1.
 int search_top(const MenuItem* beg, std::string_view typed);
+
+// --- the printer assignment screen ------------------------------------------
+//
+// Each row is a printer (its item) and, when it has one, a destination as
+// the assignment records it.  The item list itself does not change: a
+// printer with several destinations has several rows of one item.
+
+struct PrinterRow {
+    MenuItem* item = nullptr;
+    std::string destination;  // empty: none
+};
+
+// The text of a row: the printer's shown name in 40 columns, then the
+// destination; a printer without destination is its name alone.  A name
+// of 40 characters or more is followed by one blank, so that it never runs
+// into the destination.
+std::string printer_row_text(const MenuItem& item, std::string_view destination);
+
+class PrinterRows {
+  public:
+    std::vector<PrinterRow> rows;
+    std::vector<std::string> texts;  // the row texts, by index
+
+    // For each printer in list order one row per assignment, in the order
+    // of the assignment list; a printer without assignment on a row of its
+    // own.
+    void build(const MenuEngine& eng, const PrinterModel& m);
+    std::size_t size() const { return rows.size(); }
+    bool carries_destination(std::size_t i) const { return !rows[i].destination.empty(); }
+    // The first assignment of row i (npos when it carries no destination).
+    std::size_t assignment(const PrinterModel& m, std::size_t i) const;
+
+    void replace(std::size_t i, std::string destination);
+    void insert(std::size_t at, MenuItem* item, std::string destination);
+    void erase(std::size_t i);
+};
+
+// What an action did to the rows, for the list widget to do the same, in
+// order: the row at `at` (from 0) got a new text, or a new row was put
+// there.
+struct RowEdit {
+    enum class Kind { kReplace, kInsert };
+    Kind kind;
+    std::size_t at;
+    std::string text;
+    bool operator==(const RowEdit&) const = default;
+};
+
+// Assign and Copy: every chosen destination (indices into the destination
+// list, in order) for the printer of every highlighted row (indices in
+// ascending order).  A destination the printer has already is skipped.  A
+// new assignment takes the row's place when the row has no destination
+// yet, else it gets a row of its own below the row's earlier ones; "None"
+// takes the row's destination away.  Rows of printers the model cannot
+// assign (past its printer table) stay as they are.
+std::vector<RowEdit> assign_destinations(PrinterModel& m, PrinterRows& rows,
+                                         const std::vector<std::size_t>& highlighted,
+                                         const std::vector<std::size_t>& destinations);
+
+// Delete: the first assignment of each highlighted row that carries a
+// destination, and the rows themselves.  Answers the rows removed, the
+// last first.
+std::vector<std::size_t> delete_rows(PrinterModel& m, PrinterRows& rows,
+                                     const std::vector<std::size_t>& highlighted);
+
+struct PrinterSensitivity {
+    bool assign = false, setup = false, remove = false, copy = false;
+};
+// Assign, delete and copy need a highlighted row; setup a highlighted row
+// that carries a destination.
+PrinterSensitivity printer_sensitivity(const PrinterRows& rows,
+                                       const std::vector<std::size_t>& highlighted);
+
+// The set-up line of row i: the printer's shown name alone without a
+// destination, else the custom name, printing type and spooler options of
+// its first assignment.
+std::string printer_setup_line(PrinterModel& m, const PrinterRows& rows, std::size_t i);
+
+// The row and assignment the set-up dialog is for: the first highlighted
+// row whose printer and destination have an assignment.
+struct SetupTarget {
+    std::size_t row = 0;
+    std::size_t assignment = 0;
+};
+std::optional<SetupTarget> setup_target(const PrinterModel& m, const PrinterRows& rows,
+                                        const std::vector<std::size_t>& highlighted);
+
+// The texts typed in one set-up dialog.  OK applies them: an emptied field
+// clears its value, any other text replaces it, a field not touched leaves
+// its value.
+class SetupEdits {
+  public:
+    void custom_name(std::string_view text) { custom_ = std::string(text); }
+    void spool_options(std::string_view text) { options_ = std::string(text); }
+    void apply(PrinterAssignment& a) const;
+
+  private:
+    std::optional<std::string> custom_, options_;
+};
+
+// The row (from 1) the search puts at the top of the printer screen: the
+// first row of the item search_top names, or of the first item after it
+// that still has a row.
+int printer_search_top(const PrinterRows& rows, const MenuItem* beg, std::string_view typed);
+
+// Shown instead of the printer screen when its destinations could not be
+// listed.
+inline constexpr const char* kNoDestinationList =
+    "Error:  Not enough memory to list the destinations.";
 
 // The help file of the menu: help_file, or on the readme menu the file of
 // the first selected entry.

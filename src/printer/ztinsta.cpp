@@ -775,8 +775,7 @@ std::size_t PrinterModel::first_assignment(std::string_view printer,
                                            std::string_view destination) const {
     // A destination is compared as the record keeps it (a longer name, such
     // as a queue's from the destination list, is cut to the field).
-    destination = destination.substr(
-        0, std::min(destination.size(), decltype(PrinterAssignment::destination)::max_length));
+    destination = recorded_destination(destination);
     for (std::size_t i = 0; i < asgn.size(); ++i)
         if (is_printer_of(asgn[i], printer) && asgn[i].destination.view() == destination) return i;
     return npos;
@@ -826,6 +825,15 @@ PrinterModel::AssignResult PrinterModel::request_assignment(std::string_view pri
     r.after = asgn.size();
     if (rc) r.status = AssignStatus::NoRoom;
     return r;
+}
+
+std::string_view PrinterModel::recorded_destination(std::string_view name) {
+    return name.substr(0,
+                       std::min(name.size(), decltype(PrinterAssignment::destination)::max_length));
+}
+
+bool PrinterModel::spooler_only(const PrinterAssignment& a) {
+    return is_env_destination(a.destination);
 }
 
 bool PrinterModel::switch_method(std::size_t i) {

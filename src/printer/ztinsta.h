@@ -322,6 +322,12 @@ class PrinterModel {
     // removes the assignment to `current`.
     AssignResult request_assignment(std::string_view printer, std::size_t printer_index,
                                     std::size_t destination, std::string_view current);
+    // The destination name as an assignment keeps it (and so as a row
+    // shows it once the screen is started again): cut to the field.
+    static std::string_view recorded_destination(std::string_view name);
+    // "$LPDEST" and "$PRINTER" are printed by the spooler only: the
+    // suite's own printing cannot be chosen for them.
+    static bool spooler_only(const PrinterAssignment& a);
     // Switches assignment i between suite and spooler printing; false (and
     // nothing changed) for "$LPDEST" and "$PRINTER".
     bool switch_method(std::size_t i);

@@ -136,6 +136,30 @@ class PrinterFiles:
             self.assertEqual(got[name], want[name], name)
 
 
+class PrinterKeys:
+    """ztinstc's keys on the printer assignment screen, for a test's terminal."""
+
+    def choose(self, t, steps):
+        """The destination `steps` lines down the destination viewer."""
+        t.send("a")
+        t.wait_for("Selected Entries:")
+        t.send("j" * steps + "o")
+        t.wait_gone("Selected Entries:")
+
+    def delete_row(self, t):
+        t.send("x")
+        t.wait_for("Warning: Delete selected printer? (y/n)")
+        t.send("y")
+        t.wait_gone("Delete selected printer?")
+
+    def type_line(self, t, key, prompt, text):
+        t.send(key)
+        t.wait_for(prompt)
+        t.send(text)
+        t.key("Enter")
+        t.wait_gone(prompt)
+
+
 def read_files(top, names):
     out = {}
     for n in names:

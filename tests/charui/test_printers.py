@@ -12,9 +12,9 @@ import unittest
 
 import ptrbytes as pb
 from harness import Case, PROG
-from ptrarea import (ASSIGN_MENU, BOTH, CHR, PRINTERS, WRITER, PrinterFiles, SpoolMachine,
-                     admin_record, admin_records, assignment_area, can_unshare, full_disk,
-                     printcap, printer_list, write)
+from ptrarea import (ASSIGN_MENU, BOTH, CHR, PRINTERS, WRITER, PrinterFiles, PrinterKeys,
+                     SpoolMachine, admin_record, admin_records, assignment_area, can_unshare,
+                     full_disk, printcap, printer_list, write)
 
 def row(name, dest="", current=False):
     """A row of the printer screen as the terminal shows it."""
@@ -35,7 +35,7 @@ def printer_screen(lines):
 
 @unittest.skipUnless(WRITER, "WRITE_PRINTER_AREA names the area writer")
 @unittest.skipUnless(can_unshare(), "needs root and a private mount namespace")
-class PrinterCase(PrinterFiles, Case):
+class PrinterCase(PrinterFiles, PrinterKeys, Case):
     def setUp(self):
         super().setUp()
         self.m = SpoolMachine()
@@ -69,26 +69,6 @@ class PrinterCase(PrinterFiles, Case):
             t.wait_for(test)
         except AssertionError:
             self.fail("wanted rows %r and set-up line %r:\n%s" % (rows, setup_line, t.text()))
-
-    def choose(self, t, steps):
-        """The destination `steps` lines down the destination viewer."""
-        t.send("a")
-        t.wait_for("Selected Entries:")
-        t.send("j" * steps + "o")
-        t.wait_gone("Selected Entries:")
-
-    def delete_row(self, t):
-        t.send("x")
-        t.wait_for("Warning: Delete selected printer? (y/n)")
-        t.send("y")
-        t.wait_gone("Delete selected printer?")
-
-    def type_line(self, t, key, prompt, text):
-        t.send(key)
-        t.wait_for(prompt)
-        t.send(text)
-        t.key("Enter")
-        t.wait_gone(prompt)
 
 
 # Destinations in the viewer: $LPDEST, $PRINTER, lp1, lpq, Room, None.

@@ -237,7 +237,7 @@ class Gui:
     def type_into(self, suffix, text):
         """Clicks a text field (it takes the keyboard) and types."""
         self.click(suffix)
-        self.xs.xdotool("type", "--delay", 30, text)
+        self.xs.xdotool("type", "--delay", 30, "--", text)
 
     def close_window(self, title):
         """The window manager's close button on the window titled `title`."""

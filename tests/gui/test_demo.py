@@ -43,8 +43,22 @@ class Demo(Case):
                          ["* Acme Laser 4    ", "* Generic text printer (C)",
                           "* Nova Color 800 (G)"])
         g.click("_box.OK")
-        g.wait(lambda w, f: g.pick(w, "list")["items"] == [
-            "  Acme Laser 4", "  Generic text printer", "  Nova Color 800"], "assignment menu")
+        # The assignment screen: the earlier destinations; the text printer
+        # is given the suite's destination "Front desk".
+        rows = "_form.rowcol.listbox.listSW.list"
+        g.wait(lambda w, f: g.pick(w, rows)["items"] == [
+            "Acme Laser 4".ljust(40) + "lp0", "Generic text printer",
+            "Nova Color 800".ljust(40) + "Studio"], "assignment screen")
+        self.assertEqual(g.widget("setup_out")["label"].split(), ["Acme", "Laser", "4", "Lpr"])
+        g.click_row(2, suffix=rows)
+        g.click("assign_button")
+        d = g.dialog("Destinations")
+        dests = g.widget("Assign.listbox.listSW.list")["items"]
+        g.click_row(dests.index("Front desk") + 1, suffix="Assign.listbox.listSW.list")
+        g.wait(lambda w, f: g.pick(w, "Assign.listbox.listSW.list")["highlighted"], "chosen")
+        g.close_dialog(d, ".Assign.OK")
+        g.wait(lambda w, f: g.pick(w, rows)["items"][1]
+               == "Generic text printer".ljust(40) + "Front desk", "assigned")
         g.click("_box.OK")
 
         g.click("Contacting support")
@@ -63,7 +77,7 @@ class Demo(Case):
         area, = glob.glob(os.path.join(self.area.top, "ztdemo.*"))
         with open(os.path.join(area, "results.log")) as f:
             log = f.read()
-        self.assertIn(b"shared/.asgn: 2 assignments", g.stdout())
+        self.assertIn(b"shared/.asgn: 3 assignments", g.stdout())
         for want in ["== comp: OK (status 0)\n-- .zttemp:\n101000\n-- .ztlist:\n1 \n3 \n",
                      "== asgn: OK (status 0)\n-- the printer configuration files were written\n",
                      "== read: OK (status 0)\n-- .zttemp:\n001\n",

@@ -57,7 +57,8 @@ class PrinterMenus(PrinterFiles, Case):
         want = pb.three_printer_files()
         self.area.write("shared/.asgn", want["shared/.asgn"])
         g = self.run_ns("asgn")
-        self.assertEqual(self.rows(g), ["  Dot", "  Ink", "  Laser"])
+        self.assertEqual(self.rows(g), ["Dot".ljust(40) + "lp1", "Ink".ljust(40) + "Room",
+                                        "Laser".ljust(40) + "lpq"])
         g.click("_box.OK")
         self.assertEqual(g.status(), 0)
         self.assertFiles(want)
@@ -116,13 +117,13 @@ class PrinterMenus(PrinterFiles, Case):
         for name in (".ztset/.ztc60.set", "shared/.asgn"):
             self.area.write(name, bytes(rnd.randrange(256) for _ in range(9000)))
         self.area.write("ztdest.def", self.area.read("ztdest.def")[:40])
-        self.survives((3, "  Dot"))
+        self.survives((3, "Dot"))
 
     def test_four_thousand_queues_and_thirty_five_hundred_printers(self):
         assignment_area(self.area, self.m)
         printcap(self.m, ["q%04d" % i for i in range(4000)])
         printer_list(self.area, [("P%04d" % i, CHR) for i in range(3500)])
-        self.survives((3500, "  P0000"))
+        self.survives((3500, "P0000"))
 
     def test_names_of_two_hundred_characters(self):
         assignment_area(self.area, self.m)
@@ -130,7 +131,9 @@ class PrinterMenus(PrinterFiles, Case):
         write(self.area.dir, "definitions", "ztdest.def", "R" * 200 + ":4")
         write(self.area.dir, "settings", ".ztc60.set", 3, "P" * 200 + ":12:" + "q" * 200)
         printer_list(self.area, [("P" * 200, BOTH)])
-        self.survives((1, "  " + "P" * 59))
+        # The row: the name as the list keeps it, a blank, the queue as the
+        # settings' record keeps it.
+        self.survives((1, "P" * 59 + " " + "q" * 39))
 
 
 if __name__ == "__main__":

@@ -124,8 +124,15 @@ class MainWindow(Case):
             ws = g.wait(lambda w, f: "ztinstg._box" in w, "main window")
             self.assertEqual(ws["ztinstg"]["title"], title)
             if menu == "asgn":
-                self.assertEqual(ws["ztinstg._box"]["w"], 550)
+                # 550 pixels wide, or wider for a list that needs more.
+                box, lw = ws["ztinstg._box"], g.pick(ws, "list")
+                self.assertGreaterEqual(box["w"], 550)
+                self.assertLessEqual(lw["x"] + lw["w"], box["x"] + box["w"])
             g.close()
+        self.area.menu("asgn", "Comment=x")
+        g = self.run_gui("asgn")
+        ws = g.wait(lambda w, f: "ztinstg._box" in w, "main window")
+        self.assertEqual(ws["ztinstg._box"]["w"], 550)
 
     def test_prev_writes_results(self):
         self.picture()
