@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -91,11 +92,23 @@ std::string_view as_recorded(std::string_view dest) {
     return dest.substr(0, std::min(dest.size(), kMax));
 }
 
-// The message of a failed check without its own "Error:  ".
+// The message of a failed check without its own "Error:  ", on one line
+// (it may quote the value, control bytes and all).
 std::string check_message(const BoundedString<100>& text) {
     std::string_view t = text.view();
     if (t.starts_with("Error:  ")) t.remove_prefix(8);
-    return std::string(t);
+    std::string out;
+    for (char c : t) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 class Replay {
