@@ -6,7 +6,7 @@ import glob
 import os
 import unittest
 
-from gharness import PROG, Case  # (puts tests/charui on the path)
+from gharness import CPROG, PROG, Case  # (puts tests/charui on the path)
 
 from demoreplay import demo_files, replay_demo  # noqa: E402
 
@@ -77,17 +77,22 @@ class Demo(Case):
         with open(os.path.join(area, "shared", "l_pcnt"), "rb") as f:
             self.assertEqual(len(f.read()), 101)
 
-        # Replayed without a display: every answer as recorded; the
-        # progress screen's percentages on standard error instead.
-        status, out, again = replay_demo(os.path.join(self.area.top, "replay"), response, PROG)
-        self.assertEqual(status, 0, out)
-        self.assertIn("Picture: shared/step1.xpm2", out)
-        self.assertIn("Demo installation finished.", out)
+        # Replayed without a display, by either installer: every answer as
+        # recorded; ztinstg's progress screen reports on standard error.
         want = demo_files(area)
-        got = demo_files(again)
-        self.assertEqual(sorted(got), sorted(want))
-        for n in want:
-            self.assertEqual(got[n], want[n], n)
+        for prog in [p for p in (PROG, CPROG) if p]:
+            with self.subTest(prog=os.path.basename(prog)):
+                status, out, again = replay_demo(
+                    os.path.join(self.area.top, "replay-" + os.path.basename(prog)), response,
+                    prog)
+                self.assertEqual(status, 0, out)
+                self.assertIn("Demo installation finished.", out)
+                if prog == PROG:
+                    self.assertIn("Picture: shared/step1.xpm2", out)
+                got = demo_files(again)
+                self.assertEqual(sorted(got), sorted(want))
+                for n in want:
+                    self.assertEqual(got[n], want[n], n)
 
 
 if __name__ == "__main__":
