@@ -158,7 +158,6 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    std::setlocale(LC_CTYPE, "");
     // A file half made when a signal ends the run is removed (the result
     // files are written with the ending signals held back, see leave_curses).
     OutputFile::remove_temps_on_fatal_signals();
@@ -179,6 +178,8 @@ int main(int argc, char** argv) {
             return 255;
         }
     }
+    // The terminal's character set (the replayed run has none).
+    std::setlocale(LC_CTYPE, "");
     try {
         return run_menu(eng, argc, argv);
     } catch (const std::bad_alloc&) {
