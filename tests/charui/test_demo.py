@@ -17,9 +17,11 @@ ZTINSTG = os.environ.get("ZTINSTG", "")
 
 
 class Demo(Case):
-    def test_whole_install_with_one_prev(self):
-        t = self.run_menu(prog=DEMO, env={"ZTINST": PROG, "TMPDIR": self.area.top,
-                                          "WRITE_PRINTER_AREA": WRITER, "ZTPTRCFG": PTRCFG})
+    def start_demo(self, **env):
+        """The demo in a terminal, past the licence and the directory to the
+        components."""
+        t = self.run_menu(prog=DEMO, env=dict(env, ZTINST=PROG, TMPDIR=self.area.top,
+                                              WRITE_PRINTER_AREA=WRITER, ZTPTRCFG=PTRCFG))
         t.wait_for(" =>SOFTWARE LICENSE AGREEMENT")
         t.send("o")
         t.wait_for("   o = Accept    c = Cancel    h = Help")
@@ -27,6 +29,10 @@ class Demo(Case):
         t.wait_for("e = Edit Install directory:")
         t.send("o")
         t.wait_for("1 . Word processor")
+        return t
+
+    def test_whole_install_with_one_prev(self):
+        t = self.start_demo()
         # Back to the directory, which keeps its answer, and on again.
         t.send("p")
         t.wait_for("e = Edit Install directory:")
@@ -71,16 +77,7 @@ class Demo(Case):
 
     def test_recorded_install_replays_byte_for_byte(self):
         response = os.path.join(self.area.top, "answers")
-        t = self.run_menu(prog=DEMO, env={"ZTINST": PROG, "TMPDIR": self.area.top,
-                                          "ZTRECORD": response,
-                                          "WRITE_PRINTER_AREA": WRITER, "ZTPTRCFG": PTRCFG})
-        t.wait_for(" =>SOFTWARE LICENSE AGREEMENT")
-        t.send("o")
-        t.wait_for("   o = Accept    c = Cancel    h = Help")
-        t.send("o")
-        t.wait_for("e = Edit Install directory:")
-        t.send("o")
-        t.wait_for("1 . Word processor")
+        t = self.start_demo(ZTRECORD=response)
         t.send("25o")
         # One terminal more than those with definitions.
         t.wait_for("==>  AT&T 605 terminal")
