@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -97,18 +96,26 @@ std::string_view as_recorded(std::string_view dest) {
 std::string check_message(const BoundedString<100>& text) {
     std::string_view t = text.view();
     if (t.starts_with("Error:  ")) t.remove_prefix(8);
-    std::string out;
-    for (char c : t) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out.push_back(c);
-        }
+    return response::visible(t);
+}
+
+// The entries each kind of menu takes.
+struct Takes {
+    std::string_view key1, key2;
+    const char* what;
+};
+Takes takes_of(AnswerKind kind) {
+    switch (kind) {
+        case AnswerKind::Input:
+            return {response::kValue, response::kAccept, "an input screen takes value and accept"};
+        case AnswerKind::List:
+            return {response::kItem, {}, "a list takes item entries"};
+        case AnswerKind::Assignments:
+            return {response::kAssign, {}, "the printer assignment screen takes assign entries"};
+        case AnswerKind::Information:
+            break;
     }
-    return out;
+    return {{}, {}, "an information screen takes no entries"};
 }
 
 class Replay {
@@ -142,22 +149,7 @@ class Replay {
 
 int Replay::apply(const Section& s) {
     const AnswerKind kind = answer_kind(eng_);
-    struct Takes {
-        std::string_view key1, key2;
-        const char* what;
-    };
-    const Takes takes =
-        kind == AnswerKind::Input
-            ? Takes{response::kValue, response::kAccept, "an input screen takes value and accept"}
-        : kind == AnswerKind::List        ? Takes{response::kItem, {}, "a list takes item entries"}
-        : kind == AnswerKind::Assignments ? Takes{response::kAssign,
-                                                  {},
-                                                  "the printer assignment screen "
-                                                  "takes assign entries"}
-                                          : Takes{{},
-                                                  {},
-                                                  "an information screen takes "
-                                                  "no entries"};
+    const Takes takes = takes_of(kind);
     for (const Entry& e : s.entries)
         if (e.key != takes.key1 && e.key != takes.key2)
             return fail(at(e.line) + "an entry " + e.key + " = ..., but " + takes.what);

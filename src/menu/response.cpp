@@ -133,10 +133,14 @@ constexpr std::string_view kNewFile[] = {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
+namespace {
+
+// Control bytes as \xHH; with `quotes` also a quote and a backslash
+// escaped.
+std::string escaped(std::string_view text, bool quotes) {
+    std::string out;
     for (char c : text) {
-        if (c == '\\' || c == '"') {
+        if (quotes && (c == '\\' || c == '"')) {
             out.push_back('\\');
             out.push_back(c);
         } else if (is_control(c)) {
@@ -147,8 +151,17 @@ std::string quoted(std::string_view text) {
             out.push_back(c);
         }
     }
-    out.push_back('"');
     return out;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+    return "\"" + escaped(text, true) + "\"";
+}
+
+std::string visible(std::string_view text) {
+    return escaped(text, false);
 }
 
 std::string value_text(std::string_view value) {

@@ -98,6 +98,8 @@ std::string value_text(std::string_view value);
 std::string field_text(std::string_view field);
 // Always quoted (for messages: control bytes made visible).
 std::string quoted(std::string_view text);
+// Control bytes as \xHH, nothing else changed (a message on one line).
+std::string visible(std::string_view text);
 // An entry line "key = value" (for "assign" the fields).
 std::string entry_line(std::string_view key, const std::vector<std::string>& fields);
 // A section's header line.
