@@ -6,11 +6,17 @@
 #   52  Prev: back to the menu before
 #   51  the user cancelled: stop
 # What every answered menu left in .zttemp and .ztlist is added to
-# results.log.  Run it from the install area:
+# results.log, and the files themselves are kept in results/ (MENU.zttemp,
+# MENU.ztlist; the last answer of each menu).  Run it from the install area:
 #   ZTINST=/path/to/ztinstc sh install.sh
+# With ZTRECORD=FILE set the answers are also recorded in FILE; with
+# ZTREPLAY=FILE they are taken from FILE, and no menu is shown (see
+# ztresponse(5)).
 ZTINST=${ZTINST:-ztinstc}
 log=results.log
 : > "$log"
+rm -rf results
+mkdir results
 
 # "copy" is the copying of the files: the graphical installer shows its
 # progress screen meanwhile.  "prnt" chooses the printers to install and
@@ -46,6 +52,13 @@ results() {
     fi
     echo "-- .zttemp:"; show .zttemp
     echo "-- .ztlist:"; show .ztlist
+}
+
+# The result files of an answered menu, kept as they are.
+keep() {
+    for f in .zttemp .ztlist; do
+        if [ -e "$f" ]; then cp "$f" "results/$1$f"; else rm -f "results/$1$f"; fi
+    done
 }
 
 copy_files() {
@@ -98,6 +111,7 @@ while [ "$step" -le "$count" ]; do
             echo "== $menu: OK (status 0)"
             results
         } >> "$log"
+        keep "$menu"
         # The printers chosen are the list of the assignment menu: the
         # entries of .ztlist are records of a printer list.
         if [ "$menu" = prnt ]; then cp .ztlist shared/l_chosen; fi

@@ -18,6 +18,7 @@
 #include "charui/signals.h"
 #include "charui/termchk.h"
 #include "menu/engine.h"
+#include "menu/replay.h"
 #include "runtime/outfile.h"
 
 namespace {
@@ -96,6 +97,11 @@ int run_menu(MenuEngine& eng, int argc, char** argv) {
 
     leave_curses();
     if (eng.retcd == 1) return 51;
+    // An answer given with OK goes into the response file first: a recording
+    // that cannot be written stops the run before the results are written.
+    if (const char* record = response_file_of(kRecordVariable);
+        record != nullptr && eng.retcd == 0 && record_answer(eng, record) != 0)
+        return kExitAnswerNotWritten;
     // An answer that could not be written is no answer (the message is out).
     if (eng.out_put() != 0) return kExitAnswerNotWritten;
     return eng.retcd == 2 ? 52 : 0;
@@ -114,9 +120,21 @@ constexpr const char kHelp[] =
     "  1    no menu name given\n"
     "  51   cancelled (Cancel confirmed, or c at the terminal-type prompt)\n"
     "  52   Prev\n"
-    "  53   the answer could not be written (a result file or a printer\n"
-    "       configuration file; the message says which and why)\n"
+    "  53   the answer could not be written (a result file, a printer\n"
+    "       configuration file, or the response file of ZTRECORD; the message\n"
+    "       says which and why)\n"
+    "  54   ZTREPLAY: the response file does not answer the menu (no answer,\n"
+    "       an answer the menu refuses, an item, printer or destination this\n"
+    "       machine lacks, an unanswered warning, a malformed file); nothing\n"
+    "       is written\n"
     "  255  out of memory\n"
+    "\n"
+    "Environment:\n"
+    "  ZTRECORD=FILE  each menu answered with OK also writes its answer into\n"
+    "                 FILE (its section replaced, the rest of FILE kept)\n"
+    "  ZTREPLAY=FILE  no screen: the answer comes from FILE and is checked and\n"
+    "                 written as OK does (no terminal, TERM or input needed)\n"
+    "  The format of FILE is in ztresponse(5).\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version, then this text\n"
@@ -140,7 +158,6 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    std::setlocale(LC_CTYPE, "");
     // A file half made when a signal ends the run is removed (the result
     // files are written with the ending signals held back, see leave_curses).
     OutputFile::remove_temps_on_fatal_signals();
@@ -149,6 +166,20 @@ int main(int argc, char** argv) {
     ztc::CharFrontEnd front_end(eng);
     eng.front_end = &front_end;
     eng.set_menu_name(argv[1]);
+    if (const char* replay = response_file_of(kReplayVariable)) {
+        // No terminal at all: the answer comes from the response file.
+        try {
+            EngineStop stop;
+            const int status = replay_menu(eng, Installer::Character, replay,
+                                           response_file_of(kRecordVariable), &stop);
+            if (stop.pause_seconds) sleep(stop.pause_seconds);
+            return status;
+        } catch (const std::bad_alloc&) {
+            return 255;
+        }
+    }
+    // The terminal's character set (the replayed run has none).
+    std::setlocale(LC_CTYPE, "");
     try {
         return run_menu(eng, argc, argv);
     } catch (const std::bad_alloc&) {

@@ -21,6 +21,7 @@
 #include "gui/picture.h"
 #include "gui/picture_x.h"
 #include "gui/xutil.h"
+#include "menu/replay.h"
 
 namespace ztg {
 
@@ -312,6 +313,11 @@ void Gui::on_ok() {
 
 void Gui::write_and_exit(int status) {
     eng_.retcd = status == 52 ? 2 : 0;
+    // An answer given with OK goes into the response file first: a recording
+    // that cannot be written stops the run before the results are written.
+    if (const char* record = response_file_of(kRecordVariable);
+        record != nullptr && status == 0 && record_answer(eng_, record) != 0)
+        finish(kExitAnswerNotWritten);
     // An answer that could not be written is no answer (the message is out).
     if (eng_.out_put() != 0) status = kExitAnswerNotWritten;
     finish(status);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "gui/app.h"
+#include "gui/replay.h"
+#include "menu/replay.h"
 #include "runtime/outfile.h"
 
 namespace {
@@ -28,9 +30,22 @@ constexpr const char kHelp[] =
     "       was not found\n"
     "  51   cancelled (Cancel or the window's close button, confirmed)\n"
     "  52   Prev\n"
-    "  53   the answer could not be written (a result file or a printer\n"
-    "       configuration file; the message says which and why)\n"
+    "  53   the answer could not be written (a result file, a printer\n"
+    "       configuration file, or the response file of ZTRECORD; the message\n"
+    "       says which and why)\n"
+    "  54   ZTREPLAY: the response file does not answer the menu (no answer,\n"
+    "       an answer the menu refuses, an item, printer or destination this\n"
+    "       machine lacks, an unanswered warning, a malformed file); nothing\n"
+    "       is written\n"
     "  255  out of memory\n"
+    "\n"
+    "Environment:\n"
+    "  ZTRECORD=FILE  each menu answered with OK also writes its answer into\n"
+    "                 FILE (its section replaced, the rest of FILE kept)\n"
+    "  ZTREPLAY=FILE  no window: the answer comes from FILE and is checked and\n"
+    "                 written as OK does (no display needed); stat prints its\n"
+    "                 progress on standard error, color answers 1\n"
+    "  The format of FILE is in ztresponse(5).\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version, then this text\n"
@@ -53,6 +68,9 @@ int main(int argc, char** argv) {
     }
     // A file half made when a signal ends the run is removed.
     OutputFile::remove_temps_on_fatal_signals();
+    // Replayed: no display is opened, no widget made.
+    if (const char* replay = response_file_of(kReplayVariable); replay != nullptr && argc >= 2)
+        return ztg::replay_run(argv[1], replay);
     static ztg::Gui gui;
     return gui.run(argc, argv);
 }

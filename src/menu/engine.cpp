@@ -191,6 +191,7 @@ void MenuEngine::link_item(MenuItem* item) {
 }
 
 void MenuEngine::set_item_text(MenuItem* item, std::string_view value, bool lettered) {
+    item->lettered = lettered;
     if (lettered) {
         item->text = kLetterPrefix;
         item->text.append(value);
@@ -636,6 +637,13 @@ void MenuEngine::do_all(int v) {
         if (v) ++cnt_sel;
     }
     if (!v) cnt_sel = 0;
+}
+
+std::string MenuEngine::item_value(const MenuItem& item) {
+    std::string v(item.text.c_str());
+    if (item.lettered) v.erase(0, std::min(v.size(), kLetterPrefix.size()));
+    if (!v.empty() && v[0] == '|') v[0] = '-';
+    return v;
 }
 
 // --- results ---------------------------------------------------------------

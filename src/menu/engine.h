@@ -47,6 +47,13 @@ class PrinterModel;
 // they held.
 inline constexpr int kExitAnswerNotWritten = 53;
 
+// The exit status of a replayed run (ZTREPLAY, menu/replay.h) that could
+// not answer the menu from the response file: no answer for the menu, an
+// answer the menu's checks refuse, an item, printer or destination this
+// machine does not have, a warning question the file does not answer, or
+// a response file that cannot be read.  No result file is written.
+inline constexpr int kExitReplayFailed = 54;
+
 // One item of a menu; also a comment line or a line of a viewer.  The
 // engine makes, links and frees items; the others read the links.
 struct MenuItem {
@@ -58,6 +65,7 @@ struct MenuItem {
     std::optional<std::string> variable;   // terminal field 4 (ZTTERM52, ".trs" base name)
     std::optional<std::string> template_;  // terminal field 5
     unsigned char selected = 0;            // 1 when selected
+    bool lettered = false;                 // `text` is a letter, " . " and the value
     MenuItem* next = nullptr;
     MenuItem* prev = nullptr;  // the item before, none at the head
 
@@ -262,6 +270,10 @@ class MenuEngine {
     // Sets every item's selection to v (0 or 1); 1 adds one to cnt_sel per
     // item, 0 sets cnt_sel to 0.
     void do_all(int v);
+    // An item's value as the menu or list gives it, whichever front end
+    // runs: without the letter of a lettered item, a leading '|' shown as
+    // '-' again.
+    static std::string item_value(const MenuItem& item);
 
     // --- printer menus (menu/printers.cpp) ---------------------------------
     // A printer list is a list read through PRINTERS_BTH, PRINTERS_CHR or
@@ -289,6 +301,9 @@ class MenuEngine {
     // the earlier settings, the destinations and the assignments are
     // loaded into the printer model; out_put writes them.
     PrinterLoad complete_printers();
+    // The assignment screen's model was loaded (complete_printers answered
+    // Loaded): out_put writes it.
+    bool printers_loaded() const { return printers_loaded_; }
 
     // --- items ------------------------------------------------------------
     // A new item in no list, owned by the engine.

@@ -1,19 +1,24 @@
 """The demo install (scripts/demo) with ztinstg, menu by menu, through the
-progress screen to its end."""
+progress screen to its end, recorded (ZTRECORD) and replayed by ztinstg
+without a display into a fresh copy of the demo area: the same files."""
 
 import glob
 import os
 import unittest
 
-from gharness import PROG, Case
+from gharness import CPROG, PROG, Case  # (puts tests/charui on the path)
+
+from demoreplay import demo_files, replay_demo  # noqa: E402
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo")
 
 
 class Demo(Case):
     def test_whole_install(self):
+        response = os.path.join(self.area.top, "answers")
         g = self.run_gui("g", prog=DEMO,
                          env={"ZTINST": PROG, "TMPDIR": self.area.top, "ZTDEMO_PACE": "0.05",
+                              "ZTRECORD": response,
                               "WRITE_PRINTER_AREA": os.environ.get("WRITE_PRINTER_AREA", ""),
                               "ZTPTRCFG": os.environ.get("ZTPTRCFG", "")})
         # The licence is shown before the first menu.
@@ -85,6 +90,23 @@ class Demo(Case):
             self.assertIn(want, log)
         with open(os.path.join(area, "shared", "l_pcnt"), "rb") as f:
             self.assertEqual(len(f.read()), 101)
+
+        # Replayed without a display, by either installer: every answer as
+        # recorded; ztinstg's progress screen reports on standard error.
+        want = demo_files(area)
+        for prog in [p for p in (PROG, CPROG) if p]:
+            with self.subTest(prog=os.path.basename(prog)):
+                status, out, again = replay_demo(
+                    os.path.join(self.area.top, "replay-" + os.path.basename(prog)), response,
+                    prog)
+                self.assertEqual(status, 0, out)
+                self.assertIn("Demo installation finished.", out)
+                if prog == PROG:
+                    self.assertIn("Picture: shared/step1.xpm2", out)
+                got = demo_files(again)
+                self.assertEqual(sorted(got), sorted(want))
+                for n in want:
+                    self.assertEqual(got[n], want[n], n)
 
 
 if __name__ == "__main__":
