@@ -115,9 +115,14 @@ ZtioResult GetSystemPrinters(void** unused, SpoolState& st) {
     if (before && st.splcnt > before) st.mixed = 1;
 
     // A stable sort keeps the readers' order among entries that compare
-    // equal, and stays within bounds whatever the comparison answers.
-    std::stable_sort(
-        st.splptr + 1, st.splptr + 1 + st.splcnt,
-        [&st](const SpoolEntry& a, const SpoolEntry& b) { return SplCmp(&a, &b, st) < 0; });
+    // equal, and stays within bounds whatever the comparison answers.  A
+    // list read in order already (as spoolers mostly write their files) is
+    // left as it is.
+    auto in_order = [&st](const SpoolEntry& a, const SpoolEntry& b) {
+        return SplCmp(&a, &b, st) < 0;
+    };
+    SpoolEntry* const first = st.splptr + 1;
+    if (!std::is_sorted(first, first + st.splcnt, in_order))
+        std::stable_sort(first, first + st.splcnt, in_order);
     return ZT_OK;
 }
