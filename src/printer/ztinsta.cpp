@@ -39,9 +39,68 @@ std::string printer_key(std::string_view name, std::size_t chars = kPrinterChars
     return k;
 }
 
-bool same_printer(std::string_view stored, std::string_view text, std::size_t chars) {
-    return printer_key(stored, chars) == printer_key(text, chars);
+std::string_view cut(std::string_view s, std::size_t chars) {
+    return s.substr(0, std::min(s.size(), chars));
 }
+
+// printer_key(stored, chars) == printer_key(text, chars), without making
+// the keys.
+bool same_printer(std::string_view stored, std::string_view text, std::size_t chars) {
+    stored = cut(stored, chars);
+    text = cut(text, chars);
+    if (stored.size() != text.size()) return false;
+    if (stored.empty()) return true;
+    auto first = [](char c) { return c == '|' ? '-' : c; };
+    return first(stored[0]) == first(text[0]) && stored.substr(1) == text.substr(1);
+}
+
+// mystrcasecmp(printer_key(a).c_str(), printer_key(b).c_str()), without
+// making the keys.
+int printer_casecmp(std::string_view a, std::string_view b) {
+    a = cut(a, kPrinterChars);
+    b = cut(b, kPrinterChars);
+    for (std::size_t i = 0;; ++i) {
+        unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        // '|' is the key's '-', and a leading '-' compares as '|'.
+        if (i == 0) {
+            if (ca == '-') ca = '|';
+            if (cb == '-') cb = '|';
+        }
+        ca = fold(ca);
+        cb = fold(cb);
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+}
+
+// The names of a table as mystrcasecmp orders them: each name with a
+// leading '-' as '|' and the letters in lower case, in one block; the keys
+// compare as bytes in the order mystrcasecmp gives the names (a name
+// holds no NUL).
+class CaseKeys {
+  public:
+    template <typename NameOf>
+    CaseKeys(NameOf name_of, std::size_t n) : at_(n + 1, 0) {
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < n; ++i) total += name_of(i).size();
+        text_.reserve(total);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string_view name = name_of(i);
+            for (std::size_t k = 0; k < name.size(); ++k) {
+                const auto c = static_cast<unsigned char>(name[k]);
+                text_.push_back(static_cast<char>(k == 0 && c == '-' ? '|' : fold(c)));
+            }
+            at_[i + 1] = text_.size();
+        }
+    }
+    std::string_view operator[](std::size_t i) const {
+        return std::string_view(text_).substr(at_[i], at_[i + 1] - at_[i]);
+    }
+
+  private:
+    std::string text_;
+    std::vector<std::size_t> at_;
+};
 
 bool is_env_destination(std::string_view name) {
     return name == PTR_DEST_LPDEST || name == PTR_DEST_PRINTER;
@@ -66,14 +125,15 @@ void put_string(std::uint8_t* rec, asgnrec::Field f, const BoundedString<N>& s) 
     std::memcpy(rec + f.at, s.c_str(), std::min(s.size(), f.size));
 }
 
-// A name field: false when it has no terminator within the field.
+// A name field has its terminator within the field.
+bool terminated(const std::uint8_t* rec, asgnrec::Field f) {
+    return strnlen(reinterpret_cast<const char*>(rec + f.at), f.size) < f.size;
+}
+
+// A terminated name field, into a string that holds the whole field.
 template <std::size_t N>
-bool get_string(const std::uint8_t* rec, asgnrec::Field f, BoundedString<N>& s) {
-    const char* p = reinterpret_cast<const char*>(rec + f.at);
-    const std::size_t n = strnlen(p, f.size);
-    if (n == f.size) return false;
-    s.assign(std::string_view(p, n));
-    return s.size() == n;
+void get_string(const std::uint8_t* rec, asgnrec::Field f, BoundedString<N>& s) {
+    s.assign(reinterpret_cast<const char*>(rec + f.at));
 }
 
 // Forms of the settings files by name: the character suite's, the
@@ -115,22 +175,29 @@ void EncodeAssignment(const PrinterAssignment& a, std::uint8_t* out) {
 
 bool DecodeAssignment(const std::uint8_t* in, PrinterAssignment* a) {
     using namespace asgnrec;
-    PrinterAssignment r;
-    if (!get_string(in, kCustomName, r.custom_name) || !get_string(in, kPrinter, r.printer) ||
-        !get_string(in, kDestination, r.destination) ||
-        !get_string(in, kDescription, r.description) ||
-        !get_string(in, kSpoolOptions, r.spool_options))
-        return false;
-    r.application = in[kApplication.at];
-    r.spooler = in[kSpooler.at];
-    if (r.application && r.spooler) return false;
-    r.spool_indirect = in[kSpoolIndirect.at];
-    r.from_settings = in[kFromSettings.at];
-    r.printer_index = get_native32(in + kPrinterIndex.at);
-    r.kind = in[kKind.at];
-    std::memcpy(r.display_line, in + kDisplayLine.at, kDisplayLine.size);
-    r.remove = get_native32(in + kRemove.at);
-    *a = r;
+    // The record is looked at whole before *a is changed.
+    for (const Field f : {kCustomName, kPrinter, kDestination, kDescription, kSpoolOptions})
+        if (!terminated(in, f)) return false;
+    if (in[kApplication.at] && in[kSpooler.at]) return false;
+    // Each name fits its string: the strings hold as much as the fields.
+    static_assert(decltype(a->custom_name)::capacity >= kCustomName.size);
+    static_assert(decltype(a->printer)::capacity >= kPrinter.size);
+    static_assert(decltype(a->destination)::capacity >= kDestination.size);
+    static_assert(decltype(a->description)::capacity >= kDescription.size);
+    static_assert(decltype(a->spool_options)::capacity >= kSpoolOptions.size);
+    get_string(in, kCustomName, a->custom_name);
+    get_string(in, kPrinter, a->printer);
+    get_string(in, kDestination, a->destination);
+    get_string(in, kDescription, a->description);
+    get_string(in, kSpoolOptions, a->spool_options);
+    a->application = in[kApplication.at];
+    a->spooler = in[kSpooler.at];
+    a->spool_indirect = in[kSpoolIndirect.at];
+    a->from_settings = in[kFromSettings.at];
+    a->printer_index = get_native32(in + kPrinterIndex.at);
+    a->kind = in[kKind.at];
+    std::memcpy(a->display_line, in + kDisplayLine.at, kDisplayLine.size);
+    a->remove = get_native32(in + kRemove.at);
     return true;
 }
 
@@ -347,17 +414,22 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
     constexpr std::size_t kRoom = PTR_TABLE_MAX - 1;
     try {
         diB.clear();
-        diB.reserve(PTR_TABLE_MAX);
+        // The entries are gathered first, put in order, and then each is
+        // made once in its place.  Names are kept as the list keeps them.
+        struct Found {
+            std::string_view name;
+            std::uint8_t kind;
+            std::uint8_t application;
+            std::int32_t env;
+        };
+        std::vector<Found> found;
+        found.reserve(std::min<std::size_t>(kRoom, (queues ? spool.splcnt + 2u : 0u) + ndefs));
         bool lp = false, lpr = false, aix = false;
-        auto add = [this](std::string_view name, std::uint8_t kind, std::uint8_t app,
-                          std::int32_t env) {
-            if (diB.size() >= kRoom) return;
-            PrinterDestination d;
-            d.name = name;
-            d.kind = kind;
-            d.application = app;
-            d.env = env;
-            diB.push_back(std::move(d));
+        auto add = [&found](std::string_view name, std::uint8_t kind, std::uint8_t app,
+                            std::int32_t env) {
+            if (found.size() >= kRoom) return;
+            constexpr std::size_t kMax = decltype(PrinterDestination::name)::max_length;
+            found.push_back({name.substr(0, std::min(name.size(), kMax)), kind, app, env});
         };
         for (std::uint32_t i = 1; queues && i <= spool.splcnt; ++i) {
             const SpoolEntry& q = spool.splptr[i];
@@ -383,15 +455,30 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
                                              : "System";
         LpLprAix = label;
 
-        std::stable_sort(diB.begin(), diB.end(),
-                         [](const PrinterDestination& a, const PrinterDestination& b) {
-                             return mystrcasecmp(a.name.c_str(), b.name.c_str()) < 0;
-                         });
-        for (PrinterDestination& d : diB) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.26s (%s)", d.name.c_str(),
-                          d.application ? "ZTApp" : LpLprAix.c_str());
-            d.label = buf;
+        // The order of mystrcasecmp, names that compare equal in the order
+        // they were found.
+        const CaseKeys keys([&found](std::size_t i) { return found[i].name; }, found.size());
+        std::vector<std::uint32_t> order(found.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : a < b;
+        });
+        diB.reserve(found.size() + 1);
+        for (const std::uint32_t i : order) {
+            const Found& f = found[i];
+            PrinterDestination& d = diB.emplace_back();
+            d.name = f.name;
+            d.kind = f.kind;
+            d.application = f.application;
+            d.env = f.env;
+            // "%.26s (%s)": the name's first 26 characters and the printing
+            // method.
+            const std::string_view method = f.application ? "ZTApp" : LpLprAix.view();
+            const std::string_view shown =
+                f.name.substr(0, std::min<std::size_t>(f.name.size(), 26));
+            d.label.reserve(shown.size() + method.size() + 3);
+            d.label.append(shown).append(" (").append(method).append(")");
         }
         PrinterDestination none;
         none.name = PTR_DEST_NONE;
@@ -408,10 +495,7 @@ std::size_t PrinterModel::search_printer(std::string_view name) const {
     // Names compare over the printer field's length, so a long name finds
     // the record it was cut for.  The list is meant to be in this order;
     // a list that is not is searched through.
-    const std::string key = printer_key(name);
-    auto cmp = [&key](const PrinterListEntry& e) {
-        return mystrcasecmp(printer_key(e.name).c_str(), key.c_str());
-    };
+    auto cmp = [name](const PrinterListEntry& e) { return printer_casecmp(e.name, name); };
     std::size_t lo = 0, hi = prsB.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
@@ -449,9 +533,10 @@ PrinterModel::AsgnLoad PrinterModel::load_records(
     asgn.clear();
     if (count && reserve_for(count - 1)) return AsgnLoad::NoMemory;
     bool marked = false;
-    PrinterAssignment a;
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint8_t* rec = next();
+        // Decoded in its place (the room is there already).
+        PrinterAssignment& a = asgn.emplace_back();
         if (!rec || !DecodeAssignment(rec, &a)) {
             asgn.clear();
             return AsgnLoad::Damaged;
@@ -461,14 +546,13 @@ PrinterModel::AsgnLoad PrinterModel::load_records(
         const std::int32_t i = a.printer_index;
         const bool fits =
             i >= 0 && static_cast<std::size_t>(i) < prsB.size() &&
-            printer_key(prsB[static_cast<std::size_t>(i)].name) == printer_key(a.printer);
+            same_printer(prsB[static_cast<std::size_t>(i)].name, a.printer, kPrinterChars);
         if (!fits) {
             const std::size_t found = search_printer(a.printer);
             a.printer_index = found == npos ? -1 : static_cast<std::int32_t>(found);
         }
         a.remove = a.printer_index < 0 ? 1 : 0;
         marked |= a.remove != 0;
-        asgn.push_back(a);
     }
     if (marked) deleteold();
     return AsgnLoad::Loaded;
