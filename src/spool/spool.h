@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "runtime/bounded.h"
 #include "runtime/ztio.h"
@@ -26,6 +27,7 @@ inline constexpr std::size_t SPOOL_DEVICE_SIZE = 16;        // a qconfig device 
 inline constexpr std::uint16_t SPOOL_FIRST_ROOM = 51;       // elements, index 0 unused
 inline constexpr std::uint16_t SPOOL_GROWTH = 50;           // elements added at a time
 inline constexpr std::uint16_t SPOOL_MAX_ENTRIES = 0xFFFF;  // splcnt is 16-bit
+inline constexpr std::size_t SPOOL_NAME_BLOCK = 8192;       // bytes of names at a time
 
 // A configuration file read through a buffer: the readers take their lines
 // from memory and the file is read a large piece at a time, at the reader's
@@ -65,7 +67,7 @@ class SpoolReader {
 using SpoolName = BoundedString<SPOOL_LINE_SIZE + 2>;
 
 struct SpoolEntry {
-    char* name;  // owned (malloc'd) copy
+    char* name;  // a copy in the list's name blocks
     std::uint8_t kind;
     std::uint8_t is_class;
 };
@@ -78,6 +80,11 @@ struct SpoolState {
     std::uint32_t room = 0;   // elements allocated
     std::uint16_t added = 0;  // entries added since the last growth
     std::uint8_t mixed = 0;   // queues of more than one spooler were found
+    // The entries' names, one after the other in blocks of their own (one
+    // allocation for many names); freed with the list.
+    std::vector<char*> name_blocks;
+    char* name_next = nullptr;  // where the last block has room
+    std::size_t name_room = 0;  // bytes left there
 
     char pcapbuf[SPOOL_LINE_SIZE] = {};
     char qfigbuf[SPOOL_LINE_SIZE] = {};
