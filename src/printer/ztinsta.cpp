@@ -600,11 +600,13 @@ struct AsgnReader {
         }
         return true;
     }
-    // The next record of `left`, read a hundred at a time; none when the
-    // file ends early.
+    // The next record of `left`, read a few dozen at a time (the records
+    // go into the list as they are read, so a small buffer will do); none
+    // when the file ends early.
+    static constexpr std::size_t kRecordsAtATime = 32;
     const std::uint8_t* next(std::size_t& left) {
         if (at == buf.size()) {
-            const std::size_t n = std::min<std::size_t>(left, PTR_ASGN_GROWTH);
+            const std::size_t n = std::min<std::size_t>(left, kRecordsAtATime);
             buf.resize(n * asgnrec::kSize);
             at = 0;
             if (n == 0 || !read_exactly(buf.data(), buf.size())) return nullptr;
