@@ -73,34 +73,48 @@ int printer_casecmp(std::string_view a, std::string_view b) {
     }
 }
 
-// The names of a table as mystrcasecmp orders them: each name with a
-// leading '-' as '|' and the letters in lower case, in one block; the keys
-// compare as bytes in the order mystrcasecmp gives the names (a name
-// holds no NUL).
-class CaseKeys {
-  public:
-    template <typename NameOf>
-    CaseKeys(NameOf name_of, std::size_t n) : at_(n + 1, 0) {
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < n; ++i) total += name_of(i).size();
-        text_.reserve(total);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string_view name = name_of(i);
-            for (std::size_t k = 0; k < name.size(); ++k) {
-                const auto c = static_cast<unsigned char>(name[k]);
-                text_.push_back(static_cast<char>(k == 0 && c == '-' ? '|' : fold(c)));
-            }
-            at_[i + 1] = text_.size();
+// The order in which mystrcasecmp puts n names (names that compare equal
+// keep the order they are given in), as their indices.  Each name's key is
+// the name with a leading '-' as '|' and its letters in lower case: keys
+// compare as bytes as mystrcasecmp compares the names (a name holds no
+// NUL).  The first eight bytes of the keys, as one number, settle most
+// comparisons.
+template <typename NameOf>
+std::vector<std::uint32_t> case_order(NameOf name_of, std::size_t n) {
+    std::string text;
+    std::vector<std::uint32_t> at(n + 1, 0);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) total += name_of(i).size();
+    text.reserve(total);
+    struct Head {
+        std::uint64_t head;
+        std::uint32_t index;
+    };
+    std::vector<Head> heads(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view name = name_of(i);
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < name.size(); ++k) {
+            const auto c = static_cast<unsigned char>(name[k]);
+            const unsigned char key = k == 0 && c == '-' ? '|' : fold(c);
+            text.push_back(static_cast<char>(key));
+            if (k < 8) head |= static_cast<std::uint64_t>(key) << (56 - 8 * k);
         }
+        at[i + 1] = static_cast<std::uint32_t>(text.size());
+        heads[i] = {head, static_cast<std::uint32_t>(i)};
     }
-    std::string_view operator[](std::size_t i) const {
-        return std::string_view(text_).substr(at_[i], at_[i + 1] - at_[i]);
-    }
-
-  private:
-    std::string text_;
-    std::vector<std::size_t> at_;
-};
+    auto key = [&](std::uint32_t i) {
+        return std::string_view(text).substr(at[i], at[i + 1] - at[i]);
+    };
+    std::sort(heads.begin(), heads.end(), [&key](const Head& x, const Head& y) {
+        if (x.head != y.head) return x.head < y.head;
+        const int c = key(x.index).compare(key(y.index));
+        return c != 0 ? c < 0 : x.index < y.index;
+    });
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t k = 0; k < n; ++k) order[k] = heads[k].index;
+    return order;
+}
 
 bool is_env_destination(std::string_view name) {
     return name == PTR_DEST_LPDEST || name == PTR_DEST_PRINTER;
@@ -125,15 +139,16 @@ void put_string(std::uint8_t* rec, asgnrec::Field f, const BoundedString<N>& s) 
     std::memcpy(rec + f.at, s.c_str(), std::min(s.size(), f.size));
 }
 
-// A name field has its terminator within the field.
-bool terminated(const std::uint8_t* rec, asgnrec::Field f) {
-    return strnlen(reinterpret_cast<const char*>(rec + f.at), f.size) < f.size;
+// The length of a name field's text: the field's size when it has no
+// terminator.
+std::size_t name_length(const std::uint8_t* rec, asgnrec::Field f) {
+    return strnlen(reinterpret_cast<const char*>(rec + f.at), f.size);
 }
 
-// A terminated name field, into a string that holds the whole field.
+// The n characters of a name field, into a string that holds the field.
 template <std::size_t N>
-void get_string(const std::uint8_t* rec, asgnrec::Field f, BoundedString<N>& s) {
-    s.assign(reinterpret_cast<const char*>(rec + f.at));
+void get_string(const std::uint8_t* rec, asgnrec::Field f, std::size_t n, BoundedString<N>& s) {
+    s.assign(std::string_view(reinterpret_cast<const char*>(rec + f.at), n));
 }
 
 // Forms of the settings files by name: the character suite's, the
@@ -176,8 +191,10 @@ void EncodeAssignment(const PrinterAssignment& a, std::uint8_t* out) {
 bool DecodeAssignment(const std::uint8_t* in, PrinterAssignment* a) {
     using namespace asgnrec;
     // The record is looked at whole before *a is changed.
-    for (const Field f : {kCustomName, kPrinter, kDestination, kDescription, kSpoolOptions})
-        if (!terminated(in, f)) return false;
+    constexpr Field kNames[] = {kCustomName, kPrinter, kDestination, kDescription, kSpoolOptions};
+    std::size_t length[std::size(kNames)];
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+        if ((length[i] = name_length(in, kNames[i])) == kNames[i].size) return false;
     if (in[kApplication.at] && in[kSpooler.at]) return false;
     // Each name fits its string: the strings hold as much as the fields.
     static_assert(decltype(a->custom_name)::capacity >= kCustomName.size);
@@ -185,11 +202,11 @@ bool DecodeAssignment(const std::uint8_t* in, PrinterAssignment* a) {
     static_assert(decltype(a->destination)::capacity >= kDestination.size);
     static_assert(decltype(a->description)::capacity >= kDescription.size);
     static_assert(decltype(a->spool_options)::capacity >= kSpoolOptions.size);
-    get_string(in, kCustomName, a->custom_name);
-    get_string(in, kPrinter, a->printer);
-    get_string(in, kDestination, a->destination);
-    get_string(in, kDescription, a->description);
-    get_string(in, kSpoolOptions, a->spool_options);
+    get_string(in, kCustomName, length[0], a->custom_name);
+    get_string(in, kPrinter, length[1], a->printer);
+    get_string(in, kDestination, length[2], a->destination);
+    get_string(in, kDescription, length[3], a->description);
+    get_string(in, kSpoolOptions, length[4], a->spool_options);
     a->application = in[kApplication.at];
     a->spooler = in[kSpooler.at];
     a->spool_indirect = in[kSpoolIndirect.at];
@@ -457,13 +474,8 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
 
         // The order of mystrcasecmp, names that compare equal in the order
         // they were found.
-        const CaseKeys keys([&found](std::size_t i) { return found[i].name; }, found.size());
-        std::vector<std::uint32_t> order(found.size());
-        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-            const int c = keys[a].compare(keys[b]);
-            return c != 0 ? c < 0 : a < b;
-        });
+        const std::vector<std::uint32_t> order =
+            case_order([&found](std::size_t i) { return found[i].name; }, found.size());
         diB.reserve(found.size() + 1);
         for (const std::uint32_t i : order) {
             const Found& f = found[i];
