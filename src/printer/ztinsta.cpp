@@ -54,15 +54,13 @@ bool same_printer(std::string_view stored, std::string_view text, std::size_t ch
     return first(stored[0]) == first(text[0]) && stored.substr(1) == text.substr(1);
 }
 
-// mystrcasecmp(printer_key(a).c_str(), printer_key(b).c_str()), without
-// making the keys.
-int printer_casecmp(std::string_view a, std::string_view b) {
-    a = cut(a, kPrinterChars);
-    b = cut(b, kPrinterChars);
+// The comparison of mystrcasecmp over the bytes that two functions hand
+// out by position (0 at the end of a name).
+template <typename ByteA, typename ByteB>
+int casecmp(ByteA byte_a, ByteB byte_b) {
     for (std::size_t i = 0;; ++i) {
-        unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-        unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-        // '|' is the key's '-', and a leading '-' compares as '|'.
+        unsigned char ca = byte_a(i);
+        unsigned char cb = byte_b(i);
         if (i == 0) {
             if (ca == '-') ca = '|';
             if (cb == '-') cb = '|';
@@ -71,6 +69,19 @@ int printer_casecmp(std::string_view a, std::string_view b) {
         cb = fold(cb);
         if (ca != cb || ca == 0) return ca - cb;
     }
+}
+
+// mystrcasecmp(printer_key(a).c_str(), printer_key(b).c_str()), without
+// making the keys ('|', the key's '-', compares as '|' in the first place
+// too).
+int printer_casecmp(std::string_view a, std::string_view b) {
+    auto bytes = [](std::string_view s) {
+        s = cut(s, kPrinterChars);
+        return [s](std::size_t i) -> unsigned char {
+            return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+        };
+    };
+    return casecmp(bytes(a), bytes(b));
 }
 
 // The order in which mystrcasecmp puts n names (names that compare equal
@@ -250,17 +261,8 @@ AsgnParse ParseAsgnFile(const std::uint8_t* data, std::size_t size,
 // Comparisons
 
 int mystrcasecmp(const char* a, const char* b) {
-    for (std::size_t i = 0;; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (i == 0) {
-            if (ca == '-') ca = '|';
-            if (cb == '-') cb = '|';
-        }
-        ca = fold(ca);
-        cb = fold(cb);
-        if (ca != cb || ca == 0) return ca - cb;
-    }
+    return casecmp([a](std::size_t i) { return static_cast<unsigned char>(a[i]); },
+                   [b](std::size_t i) { return static_cast<unsigned char>(b[i]); });
 }
 
 int mystrncasecmp(const char* a, const char* b, int n) {
