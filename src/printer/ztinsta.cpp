@@ -71,12 +71,9 @@ int casecmp(ByteA byte_a, ByteB byte_b) {
     }
 }
 
-// mystrcasecmp(printer_key(a).c_str(), printer_key(b).c_str()), without
-// making the keys ('|', the key's '-', compares as '|' in the first place
-// too).
-int printer_casecmp(std::string_view a, std::string_view b) {
+// mystrcasecmp of two names that hold no NUL.
+int name_casecmp(std::string_view a, std::string_view b) {
     auto bytes = [](std::string_view s) {
-        s = cut(s, kPrinterChars);
         return [s](std::size_t i) -> unsigned char {
             return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
         };
@@ -84,47 +81,24 @@ int printer_casecmp(std::string_view a, std::string_view b) {
     return casecmp(bytes(a), bytes(b));
 }
 
-// The order in which mystrcasecmp puts n names (names that compare equal
-// keep the order they are given in), as their indices.  Each name's key is
-// the name with a leading '-' as '|' and its letters in lower case: keys
-// compare as bytes as mystrcasecmp compares the names (a name holds no
-// NUL).  The first eight bytes of the keys, as one number, settle most
-// comparisons.
-template <typename NameOf>
-std::vector<std::uint32_t> case_order(NameOf name_of, std::size_t n) {
-    std::string text;
-    std::vector<std::uint32_t> at(n + 1, 0);
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < n; ++i) total += name_of(i).size();
-    text.reserve(total);
-    struct Head {
-        std::uint64_t head;
-        std::uint32_t index;
-    };
-    std::vector<Head> heads(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view name = name_of(i);
-        std::uint64_t head = 0;
-        for (std::size_t k = 0; k < name.size(); ++k) {
-            const auto c = static_cast<unsigned char>(name[k]);
-            const unsigned char key = k == 0 && c == '-' ? '|' : fold(c);
-            text.push_back(static_cast<char>(key));
-            if (k < 8) head |= static_cast<std::uint64_t>(key) << (56 - 8 * k);
-        }
-        at[i + 1] = static_cast<std::uint32_t>(text.size());
-        heads[i] = {head, static_cast<std::uint32_t>(i)};
+// mystrcasecmp(printer_key(a).c_str(), printer_key(b).c_str()), without
+// making the keys ('|', the key's '-', compares as '|' in the first place
+// too).
+int printer_casecmp(std::string_view a, std::string_view b) {
+    return name_casecmp(cut(a, kPrinterChars), cut(b, kPrinterChars));
+}
+
+// The first eight bytes of a name as mystrcasecmp compares them (a leading
+// '-' as '|', letters in lower case), as one number: of two names whose
+// numbers differ, the smaller number is the name mystrcasecmp puts first.
+std::uint64_t case_head(std::string_view name) {
+    std::uint64_t head = 0;
+    for (std::size_t k = 0; k < name.size() && k < 8; ++k) {
+        const auto c = static_cast<unsigned char>(name[k]);
+        const unsigned char key = k == 0 && c == '-' ? '|' : fold(c);
+        head |= static_cast<std::uint64_t>(key) << (56 - 8 * k);
     }
-    auto key = [&](std::uint32_t i) {
-        return std::string_view(text).substr(at[i], at[i + 1] - at[i]);
-    };
-    std::sort(heads.begin(), heads.end(), [&key](const Head& x, const Head& y) {
-        if (x.head != y.head) return x.head < y.head;
-        const int c = key(x.index).compare(key(y.index));
-        return c != 0 ? c < 0 : x.index < y.index;
-    });
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t k = 0; k < n; ++k) order[k] = heads[k].index;
-    return order;
+    return head;
 }
 
 bool is_env_destination(std::string_view name) {
@@ -436,10 +410,14 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
         // The entries are gathered first, put in order, and then each is
         // made once in its place.  Names are kept as the list keeps them.
         struct Found {
-            std::string_view name;
+            std::uint64_t head;  // case_head of the name
+            const char* name;
+            std::uint16_t size;
+            std::uint16_t index;  // in the order found
             std::uint8_t kind;
             std::uint8_t application;
-            std::int32_t env;
+            std::uint8_t env;
+            std::string_view view() const { return {name, size}; }
         };
         std::vector<Found> found;
         found.reserve(std::min<std::size_t>(kRoom, (queues ? spool.splcnt + 2u : 0u) + ndefs));
@@ -448,7 +426,10 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
                             std::int32_t env) {
             if (found.size() >= kRoom) return;
             constexpr std::size_t kMax = decltype(PrinterDestination::name)::max_length;
-            found.push_back({name.substr(0, std::min(name.size(), kMax)), kind, app, env});
+            name = name.substr(0, std::min(name.size(), kMax));
+            found.push_back({case_head(name), name.data(), static_cast<std::uint16_t>(name.size()),
+                             static_cast<std::uint16_t>(found.size()), kind, app,
+                             static_cast<std::uint8_t>(env)});
         };
         for (std::uint32_t i = 1; queues && i <= spool.splcnt; ++i) {
             const SpoolEntry& q = spool.splptr[i];
@@ -476,21 +457,23 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
 
         // The order of mystrcasecmp, names that compare equal in the order
         // they were found.
-        const std::vector<std::uint32_t> order =
-            case_order([&found](std::size_t i) { return found[i].name; }, found.size());
+        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+            if (x.head != y.head) return x.head < y.head;
+            const int c = name_casecmp(x.view(), y.view());
+            return c != 0 ? c < 0 : x.index < y.index;
+        });
         diB.reserve(found.size() + 1);
-        for (const std::uint32_t i : order) {
-            const Found& f = found[i];
+        for (const Found& f : found) {
             PrinterDestination& d = diB.emplace_back();
-            d.name = f.name;
+            const std::string_view name = f.view();
+            d.name = name;
             d.kind = f.kind;
             d.application = f.application;
             d.env = f.env;
             // "%.26s (%s)": the name's first 26 characters and the printing
             // method.
             const std::string_view method = f.application ? "ZTApp" : LpLprAix.view();
-            const std::string_view shown =
-                f.name.substr(0, std::min<std::size_t>(f.name.size(), 26));
+            const std::string_view shown = name.substr(0, std::min<std::size_t>(name.size(), 26));
             d.label.reserve(shown.size() + method.size() + 3);
             d.label.append(shown).append(" (").append(method).append(")");
         }
