@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "printer/ptrchars.h"
@@ -47,31 +49,46 @@ void put_field(std::uint8_t* rec, Field f, std::string_view s) {
     std::memcpy(rec + f.at, s.data(), std::min(s.size(), f.size));
 }
 
-std::string count_bytes(std::size_t n) {
-    std::string s(2, '\0');
-    le::put16(s.data(), static_cast<std::uint16_t>(n));
-    return s;
+void put_count(std::uint8_t* at, std::size_t n) {
+    le::put16(at, static_cast<std::uint16_t>(n));
 }
 
-// A file of the new set, written under its temporary name through a
-// small buffer.  Bytes put into a file that is not open are dropped.
+// A file of the new set, written under its temporary name.
 struct Staged {
     std::string path;
     OutputFile out;
-    std::string buf;
+};
 
-    void put(const void* data, std::size_t n) {
-        if (!out.is_open()) return;
-        buf.append(static_cast<const char*>(data), n);
-        if (buf.size() >= 65536) flush();
+// The bytes of one file on their way out: records are made in place in a
+// buffer that goes to the file whenever the next one does not fit.  The
+// files are written one after the other through the same buffer.
+class Pieces {
+  public:
+    static constexpr std::size_t kSize = 64 * 1024;
+
+    Pieces() : buf_(new std::uint8_t[kSize]) {}
+    void start(OutputFile& out) {
+        out_ = &out;
+        used_ = 0;
     }
-    void put(const std::string& bytes) { put(bytes.data(), bytes.size()); }
-    // 0, or the first failure of a write.
+    // Room for n bytes (at most kSize).
+    std::uint8_t* room(std::size_t n) {
+        if (used_ + n > kSize) flush();
+        std::uint8_t* p = buf_.get() + used_;
+        used_ += n;
+        return p;
+    }
+    // 0, or the first failure of a write to the file.
     ZtioResult flush() {
-        const ZtioResult r = out.write(buf.data(), buf.size());
-        buf.clear();
+        const ZtioResult r = out_->write(buf_.get(), used_);
+        used_ = 0;
         return r;
     }
+
+  private:
+    std::unique_ptr<std::uint8_t[]> buf_;
+    OutputFile* out_ = nullptr;
+    std::size_t used_ = 0;
 };
 
 PtrWriteResult failure_of(const std::string& path, ZtioResult code, int err) {
@@ -133,6 +150,13 @@ void PtrNameField(std::string_view name, std::uint8_t* field) {
     const std::size_t n = std::min(name.size(), destrec::kNameChars);
     std::memcpy(copy, name.data(), n);
     const std::size_t len = strnlen(copy, n);
+
+    // Printable ASCII is the same character in every form: a name of
+    // nothing else is its bytes as 16-bit units.
+    if (std::all_of(copy, copy + len, [](char c) { return c >= 0x20 && c <= 0x7E; })) {
+        for (std::size_t i = 0; i < len; ++i) field[2 * i] = static_cast<std::uint8_t>(copy[i]);
+        return;
+    }
 
     std::size_t k = std::string_view(copy, len).find('\xB7');
     if (k == std::string_view::npos) k = std::string_view(copy, len).find('\xE9');
@@ -215,7 +239,8 @@ PtrWriteResult writefiles1(PrinterModel& m, int suite) {
         nspool += is_spooler(a);
     }
 
-    // The files of the new set, written under temporary names.
+    // The files of the new set, written under temporary names: all are
+    // made first, then written whole one after the other in this order.
     Staged spool, dest, count, asgn;
     std::vector<Staged*> staged;
     if (nspool) staged.push_back(&spool);
@@ -226,39 +251,56 @@ PtrWriteResult writefiles1(PrinterModel& m, int suite) {
     dest.path = dest_path;
     count.path = count_path;
     asgn.path = asgn_path;
+    std::optional<Pieces> pieces;
     try {
         for (Staged* s : staged)
             if (ZtioResult r = s->out.create(s->path.c_str(), 0666))
                 return failure_of(s->path, r, s->out.error_number());
-        count.put(count_bytes(ndest + nspool));
-        dest.put(count_bytes(ndest));
-        asgn.put(count_bytes(total));
-        std::uint8_t rec[asgnrec::kSize];
-        const std::string_view language = m.deflang.view().substr(0, 2);
-        for (std::size_t i = 0; i < total; ++i) {
-            PrinterAssignment& a = m.asgn[i];
-            if (with_asgn) {
-                EncodeAssignment(a, rec);  // as it stands before the switch below
-                asgn.put(rec, asgnrec::kSize);
-            }
-            if (!serves(a)) continue;
-            if (a.kind == 0) {
-                a.application = 0;
-                a.spooler = 1;
-            }
-            if (is_suite(a)) {
-                EncodePtrDest(a, false, language, rec);
-                dest.put(rec, destrec::kSize);
-            } else if (is_spooler(a)) {
-                EncodePtrDest(a, true, language, rec);
-                spool.put(rec, destrec::kSize);
-            }
-        }
+        pieces.emplace();
     } catch (const std::bad_alloc&) {
         return failure_of(staged.front()->path, ZT_ERR_NOMEM, ENOMEM);
     }
-    for (Staged* s : staged)
-        if (ZtioResult r = s->flush()) return failure_of(s->path, r, s->out.error_number());
+    const std::string_view language = m.deflang.view().substr(0, 2);
+    // The suite's records: a kind-0 record goes to the spooler file (its
+    // bytes are the same whichever method it has in memory).
+    auto suite_records = [&](bool spooler) {
+        for (std::size_t i = 0; i < total; ++i) {
+            const PrinterAssignment& a = m.asgn[i];
+            if (serves(a) && (spooler ? is_spooler(a) : is_suite(a)))
+                EncodePtrDest(a, spooler, language, pieces->room(destrec::kSize));
+        }
+    };
+    const Staged* failed = nullptr;
+    ZtioResult failure = ZT_OK;
+    for (Staged* s : staged) {
+        pieces->start(s->out);
+        if (s == &spool) {
+            suite_records(true);
+        } else if (s == &dest) {
+            put_count(pieces->room(2), ndest);
+            suite_records(false);
+        } else if (s == &count) {
+            put_count(pieces->room(2), ndest + nspool);
+        } else {
+            // All assignments, as they stand before the switch below.
+            put_count(pieces->room(2), total);
+            for (std::size_t i = 0; i < total; ++i)
+                EncodeAssignment(m.asgn[i], pieces->room(asgnrec::kSize));
+        }
+        if ((failure = pieces->flush()) != ZT_OK) {
+            failed = s;
+            break;
+        }
+    }
+    // Kind-0 assignments of the suite's printers print through the spooler.
+    for (std::size_t i = 0; i < total; ++i) {
+        PrinterAssignment& a = m.asgn[i];
+        if (serves(a) && a.kind == 0) {
+            a.application = 0;
+            a.spooler = 1;
+        }
+    }
+    if (failed) return failure_of(failed->path, failure, failed->out.error_number());
 
     // Put them in place: the suite's files, then the assignment file.
     for (Staged* s : staged) {

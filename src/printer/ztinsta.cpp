@@ -39,8 +39,66 @@ std::string printer_key(std::string_view name, std::size_t chars = kPrinterChars
     return k;
 }
 
+std::string_view cut(std::string_view s, std::size_t chars) {
+    return s.substr(0, std::min(s.size(), chars));
+}
+
+// printer_key(stored, chars) == printer_key(text, chars), without making
+// the keys.
 bool same_printer(std::string_view stored, std::string_view text, std::size_t chars) {
-    return printer_key(stored, chars) == printer_key(text, chars);
+    stored = cut(stored, chars);
+    text = cut(text, chars);
+    if (stored.size() != text.size()) return false;
+    if (stored.empty()) return true;
+    auto first = [](char c) { return c == '|' ? '-' : c; };
+    return first(stored[0]) == first(text[0]) && stored.substr(1) == text.substr(1);
+}
+
+// The comparison of mystrcasecmp over the bytes that two functions hand
+// out by position (0 at the end of a name).
+template <typename ByteA, typename ByteB>
+int casecmp(ByteA byte_a, ByteB byte_b) {
+    for (std::size_t i = 0;; ++i) {
+        unsigned char ca = byte_a(i);
+        unsigned char cb = byte_b(i);
+        if (i == 0) {
+            if (ca == '-') ca = '|';
+            if (cb == '-') cb = '|';
+        }
+        ca = fold(ca);
+        cb = fold(cb);
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+}
+
+// mystrcasecmp of two names that hold no NUL.
+int name_casecmp(std::string_view a, std::string_view b) {
+    auto bytes = [](std::string_view s) {
+        return [s](std::size_t i) -> unsigned char {
+            return i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+        };
+    };
+    return casecmp(bytes(a), bytes(b));
+}
+
+// mystrcasecmp(printer_key(a).c_str(), printer_key(b).c_str()), without
+// making the keys ('|', the key's '-', compares as '|' in the first place
+// too).
+int printer_casecmp(std::string_view a, std::string_view b) {
+    return name_casecmp(cut(a, kPrinterChars), cut(b, kPrinterChars));
+}
+
+// The first eight bytes of a name as mystrcasecmp compares them (a leading
+// '-' as '|', letters in lower case), as one number: of two names whose
+// numbers differ, the smaller number is the name mystrcasecmp puts first.
+std::uint64_t case_head(std::string_view name) {
+    std::uint64_t head = 0;
+    for (std::size_t k = 0; k < name.size() && k < 8; ++k) {
+        const auto c = static_cast<unsigned char>(name[k]);
+        const unsigned char key = k == 0 && c == '-' ? '|' : fold(c);
+        head |= static_cast<std::uint64_t>(key) << (56 - 8 * k);
+    }
+    return head;
 }
 
 bool is_env_destination(std::string_view name) {
@@ -66,14 +124,16 @@ void put_string(std::uint8_t* rec, asgnrec::Field f, const BoundedString<N>& s) 
     std::memcpy(rec + f.at, s.c_str(), std::min(s.size(), f.size));
 }
 
-// A name field: false when it has no terminator within the field.
+// The length of a name field's text: the field's size when it has no
+// terminator.
+std::size_t name_length(const std::uint8_t* rec, asgnrec::Field f) {
+    return strnlen(reinterpret_cast<const char*>(rec + f.at), f.size);
+}
+
+// The n characters of a name field, into a string that holds the field.
 template <std::size_t N>
-bool get_string(const std::uint8_t* rec, asgnrec::Field f, BoundedString<N>& s) {
-    const char* p = reinterpret_cast<const char*>(rec + f.at);
-    const std::size_t n = strnlen(p, f.size);
-    if (n == f.size) return false;
-    s.assign(std::string_view(p, n));
-    return s.size() == n;
+void get_string(const std::uint8_t* rec, asgnrec::Field f, std::size_t n, BoundedString<N>& s) {
+    s.assign(std::string_view(reinterpret_cast<const char*>(rec + f.at), n));
 }
 
 // Forms of the settings files by name: the character suite's, the
@@ -115,22 +175,31 @@ void EncodeAssignment(const PrinterAssignment& a, std::uint8_t* out) {
 
 bool DecodeAssignment(const std::uint8_t* in, PrinterAssignment* a) {
     using namespace asgnrec;
-    PrinterAssignment r;
-    if (!get_string(in, kCustomName, r.custom_name) || !get_string(in, kPrinter, r.printer) ||
-        !get_string(in, kDestination, r.destination) ||
-        !get_string(in, kDescription, r.description) ||
-        !get_string(in, kSpoolOptions, r.spool_options))
-        return false;
-    r.application = in[kApplication.at];
-    r.spooler = in[kSpooler.at];
-    if (r.application && r.spooler) return false;
-    r.spool_indirect = in[kSpoolIndirect.at];
-    r.from_settings = in[kFromSettings.at];
-    r.printer_index = get_native32(in + kPrinterIndex.at);
-    r.kind = in[kKind.at];
-    std::memcpy(r.display_line, in + kDisplayLine.at, kDisplayLine.size);
-    r.remove = get_native32(in + kRemove.at);
-    *a = r;
+    // The record is looked at whole before *a is changed.
+    constexpr Field kNames[] = {kCustomName, kPrinter, kDestination, kDescription, kSpoolOptions};
+    std::size_t length[std::size(kNames)];
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+        if ((length[i] = name_length(in, kNames[i])) == kNames[i].size) return false;
+    if (in[kApplication.at] && in[kSpooler.at]) return false;
+    // Each name fits its string: the strings hold as much as the fields.
+    static_assert(decltype(a->custom_name)::capacity >= kCustomName.size);
+    static_assert(decltype(a->printer)::capacity >= kPrinter.size);
+    static_assert(decltype(a->destination)::capacity >= kDestination.size);
+    static_assert(decltype(a->description)::capacity >= kDescription.size);
+    static_assert(decltype(a->spool_options)::capacity >= kSpoolOptions.size);
+    get_string(in, kCustomName, length[0], a->custom_name);
+    get_string(in, kPrinter, length[1], a->printer);
+    get_string(in, kDestination, length[2], a->destination);
+    get_string(in, kDescription, length[3], a->description);
+    get_string(in, kSpoolOptions, length[4], a->spool_options);
+    a->application = in[kApplication.at];
+    a->spooler = in[kSpooler.at];
+    a->spool_indirect = in[kSpoolIndirect.at];
+    a->from_settings = in[kFromSettings.at];
+    a->printer_index = get_native32(in + kPrinterIndex.at);
+    a->kind = in[kKind.at];
+    std::memcpy(a->display_line, in + kDisplayLine.at, kDisplayLine.size);
+    a->remove = get_native32(in + kRemove.at);
     return true;
 }
 
@@ -166,17 +235,8 @@ AsgnParse ParseAsgnFile(const std::uint8_t* data, std::size_t size,
 // Comparisons
 
 int mystrcasecmp(const char* a, const char* b) {
-    for (std::size_t i = 0;; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (i == 0) {
-            if (ca == '-') ca = '|';
-            if (cb == '-') cb = '|';
-        }
-        ca = fold(ca);
-        cb = fold(cb);
-        if (ca != cb || ca == 0) return ca - cb;
-    }
+    return casecmp([a](std::size_t i) { return static_cast<unsigned char>(a[i]); },
+                   [b](std::size_t i) { return static_cast<unsigned char>(b[i]); });
 }
 
 int mystrncasecmp(const char* a, const char* b, int n) {
@@ -347,17 +407,29 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
     constexpr std::size_t kRoom = PTR_TABLE_MAX - 1;
     try {
         diB.clear();
-        diB.reserve(PTR_TABLE_MAX);
+        // The entries are gathered first, put in order, and then each is
+        // made once in its place.  Names are kept as the list keeps them.
+        struct Found {
+            std::uint64_t head;  // case_head of the name
+            const char* name;
+            std::uint16_t size;
+            std::uint16_t index;  // in the order found
+            std::uint8_t kind;
+            std::uint8_t application;
+            std::uint8_t env;
+            std::string_view view() const { return {name, size}; }
+        };
+        std::vector<Found> found;
+        found.reserve(std::min<std::size_t>(kRoom, (queues ? spool.splcnt + 2u : 0u) + ndefs));
         bool lp = false, lpr = false, aix = false;
-        auto add = [this](std::string_view name, std::uint8_t kind, std::uint8_t app,
-                          std::int32_t env) {
-            if (diB.size() >= kRoom) return;
-            PrinterDestination d;
-            d.name = name;
-            d.kind = kind;
-            d.application = app;
-            d.env = env;
-            diB.push_back(std::move(d));
+        auto add = [&found](std::string_view name, std::uint8_t kind, std::uint8_t app,
+                            std::int32_t env) {
+            if (found.size() >= kRoom) return;
+            constexpr std::size_t kMax = decltype(PrinterDestination::name)::max_length;
+            name = name.substr(0, std::min(name.size(), kMax));
+            found.push_back({case_head(name), name.data(), static_cast<std::uint16_t>(name.size()),
+                             static_cast<std::uint16_t>(found.size()), kind, app,
+                             static_cast<std::uint8_t>(env)});
         };
         for (std::uint32_t i = 1; queues && i <= spool.splcnt; ++i) {
             const SpoolEntry& q = spool.splptr[i];
@@ -383,15 +455,27 @@ int PrinterModel::GetDestinations(std::string_view dest_file) {
                                              : "System";
         LpLprAix = label;
 
-        std::stable_sort(diB.begin(), diB.end(),
-                         [](const PrinterDestination& a, const PrinterDestination& b) {
-                             return mystrcasecmp(a.name.c_str(), b.name.c_str()) < 0;
-                         });
-        for (PrinterDestination& d : diB) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.26s (%s)", d.name.c_str(),
-                          d.application ? "ZTApp" : LpLprAix.c_str());
-            d.label = buf;
+        // The order of mystrcasecmp, names that compare equal in the order
+        // they were found.
+        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+            if (x.head != y.head) return x.head < y.head;
+            const int c = name_casecmp(x.view(), y.view());
+            return c != 0 ? c < 0 : x.index < y.index;
+        });
+        diB.reserve(found.size() + 1);
+        for (const Found& f : found) {
+            PrinterDestination& d = diB.emplace_back();
+            const std::string_view name = f.view();
+            d.name = name;
+            d.kind = f.kind;
+            d.application = f.application;
+            d.env = f.env;
+            // "%.26s (%s)": the name's first 26 characters and the printing
+            // method.
+            const std::string_view method = f.application ? "ZTApp" : LpLprAix.view();
+            const std::string_view shown = name.substr(0, std::min<std::size_t>(name.size(), 26));
+            d.label.reserve(shown.size() + method.size() + 3);
+            d.label.append(shown).append(" (").append(method).append(")");
         }
         PrinterDestination none;
         none.name = PTR_DEST_NONE;
@@ -408,10 +492,7 @@ std::size_t PrinterModel::search_printer(std::string_view name) const {
     // Names compare over the printer field's length, so a long name finds
     // the record it was cut for.  The list is meant to be in this order;
     // a list that is not is searched through.
-    const std::string key = printer_key(name);
-    auto cmp = [&key](const PrinterListEntry& e) {
-        return mystrcasecmp(printer_key(e.name).c_str(), key.c_str());
-    };
+    auto cmp = [name](const PrinterListEntry& e) { return printer_casecmp(e.name, name); };
     std::size_t lo = 0, hi = prsB.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
@@ -449,9 +530,10 @@ PrinterModel::AsgnLoad PrinterModel::load_records(
     asgn.clear();
     if (count && reserve_for(count - 1)) return AsgnLoad::NoMemory;
     bool marked = false;
-    PrinterAssignment a;
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint8_t* rec = next();
+        // Decoded in its place (the room is there already).
+        PrinterAssignment& a = asgn.emplace_back();
         if (!rec || !DecodeAssignment(rec, &a)) {
             asgn.clear();
             return AsgnLoad::Damaged;
@@ -461,14 +543,13 @@ PrinterModel::AsgnLoad PrinterModel::load_records(
         const std::int32_t i = a.printer_index;
         const bool fits =
             i >= 0 && static_cast<std::size_t>(i) < prsB.size() &&
-            printer_key(prsB[static_cast<std::size_t>(i)].name) == printer_key(a.printer);
+            same_printer(prsB[static_cast<std::size_t>(i)].name, a.printer, kPrinterChars);
         if (!fits) {
             const std::size_t found = search_printer(a.printer);
             a.printer_index = found == npos ? -1 : static_cast<std::int32_t>(found);
         }
         a.remove = a.printer_index < 0 ? 1 : 0;
         marked |= a.remove != 0;
-        asgn.push_back(a);
     }
     if (marked) deleteold();
     return AsgnLoad::Loaded;
@@ -516,11 +597,13 @@ struct AsgnReader {
         }
         return true;
     }
-    // The next record of `left`, read a hundred at a time; none when the
-    // file ends early.
+    // The next record of `left`, read a few dozen at a time (the records
+    // go into the list as they are read, so a small buffer will do); none
+    // when the file ends early.
+    static constexpr std::size_t kRecordsAtATime = 32;
     const std::uint8_t* next(std::size_t& left) {
         if (at == buf.size()) {
-            const std::size_t n = std::min<std::size_t>(left, PTR_ASGN_GROWTH);
+            const std::size_t n = std::min<std::size_t>(left, kRecordsAtATime);
             buf.resize(n * asgnrec::kSize);
             at = 0;
             if (n == 0 || !read_exactly(buf.data(), buf.size())) return nullptr;

@@ -1,13 +1,17 @@
 // A NUL-terminated byte string of fixed capacity N (terminator included).
 // Every field that has a capacity uses this: whatever is stored is cut at
-// N - 1 bytes, so no write can ever run past the field.
+// N - 1 bytes, so no write can ever run past the field.  The length is kept
+// in the smallest unsigned type that holds N - 1 (tables hold thousands of
+// records made of these).
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 template <std::size_t N>
 class BoundedString {
@@ -16,6 +20,9 @@ class BoundedString {
   public:
     static constexpr std::size_t capacity = N;
     static constexpr std::size_t max_length = N - 1;
+    using Length = std::conditional_t<
+        (max_length <= UINT8_MAX), std::uint8_t,
+        std::conditional_t<(max_length <= UINT16_MAX), std::uint16_t, std::size_t>>;
 
     BoundedString() { buf_[0] = '\0'; }
     BoundedString(std::string_view s) { assign(s); }  // NOLINT: implicit on purpose
@@ -29,13 +36,13 @@ class BoundedString {
         std::size_t n = s.size() < max_length ? s.size() : max_length;
         if (n) std::memmove(buf_, s.data(), n);  // an empty view may have no data at all
         buf_[n] = '\0';
-        len_ = n;
+        len_ = static_cast<Length>(n);
     }
     void append(std::string_view s) {
         std::size_t room = max_length - len_;
         std::size_t n = s.size() < room ? s.size() : room;
         if (n) std::memmove(buf_ + len_, s.data(), n);
-        len_ += n;
+        len_ = static_cast<Length>(len_ + n);
         buf_[len_] = '\0';
     }
     void push_back(char c) {
@@ -58,7 +65,8 @@ class BoundedString {
             clear();
             return;
         }
-        len_ = static_cast<std::size_t>(r) < max_length ? static_cast<std::size_t>(r) : max_length;
+        len_ = static_cast<Length>(
+            static_cast<std::size_t>(r) < max_length ? static_cast<std::size_t>(r) : max_length);
     }
     // Set the first byte (as the mnemonic letters do); keeps the length.
     void set(std::size_t i, char c) {
@@ -75,5 +83,5 @@ class BoundedString {
 
   private:
     char buf_[N];
-    std::size_t len_ = 0;
+    Length len_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "spool/spool.h"
 
@@ -28,18 +29,43 @@ ZtioResult CopyNewString(char** dst, const char* text) {
 }
 
 void FreeSpoolList(SpoolState& st) {
-    if (st.splptr) {
-        for (std::uint32_t i = st.splcnt; i >= 1; --i) {
-            std::free(st.splptr[i].name);
-            st.splptr[i].name = nullptr;
-        }
-        std::free(st.splptr);
-    }
+    std::free(st.splptr);
+    for (char* block : st.name_blocks) std::free(block);
+    st.name_blocks.clear();
+    st.name_next = nullptr;
+    st.name_room = 0;
     st.splptr = nullptr;
     st.splcnt = 0;
     st.room = 0;
     st.added = 0;
 }
+
+namespace {
+
+// A copy of text in the list's name blocks; none when memory is refused.
+char* keep_name(SpoolState& st, const char* text) {
+    const std::size_t n = std::strlen(text) + 1;
+    if (n > st.name_room) {
+        const std::size_t size = std::max(n, SPOOL_NAME_BLOCK);
+        auto* block = static_cast<char*>(std::malloc(size));
+        if (!block) return nullptr;
+        try {
+            st.name_blocks.push_back(block);
+        } catch (const std::bad_alloc&) {
+            std::free(block);
+            return nullptr;
+        }
+        st.name_next = block;
+        st.name_room = size;
+    }
+    char* copy = st.name_next;
+    std::memcpy(copy, text, n);
+    st.name_next += n;
+    st.name_room -= n;
+    return copy;
+}
+
+}  // namespace
 
 ZtioResult AddSpoolEntry(SpoolState& st, const char* name, std::uint8_t kind,
                          std::uint8_t is_class) {
@@ -56,8 +82,8 @@ ZtioResult AddSpoolEntry(SpoolState& st, const char* name, std::uint8_t kind,
         st.room = room;
         st.added = 0;
     }
-    char* copy = nullptr;
-    if (CopyNewString(&copy, name ? name : "") != ZT_OK) return ZT_ERR_NOMEM;
+    char* copy = keep_name(st, name ? name : "");
+    if (!copy) return ZT_ERR_NOMEM;
     ++st.added;
     ++st.splcnt;
     SpoolEntry& e = st.splptr[st.splcnt];
@@ -115,9 +141,14 @@ ZtioResult GetSystemPrinters(void** unused, SpoolState& st) {
     if (before && st.splcnt > before) st.mixed = 1;
 
     // A stable sort keeps the readers' order among entries that compare
-    // equal, and stays within bounds whatever the comparison answers.
-    std::stable_sort(
-        st.splptr + 1, st.splptr + 1 + st.splcnt,
-        [&st](const SpoolEntry& a, const SpoolEntry& b) { return SplCmp(&a, &b, st) < 0; });
+    // equal, and stays within bounds whatever the comparison answers.  A
+    // list read in order already (as spoolers mostly write their files) is
+    // left as it is.
+    auto in_order = [&st](const SpoolEntry& a, const SpoolEntry& b) {
+        return SplCmp(&a, &b, st) < 0;
+    };
+    SpoolEntry* const first = st.splptr + 1;
+    if (!std::is_sorted(first, first + st.splcnt, in_order))
+        std::stable_sort(first, first + st.splcnt, in_order);
     return ZT_OK;
 }

@@ -59,11 +59,10 @@ void last_device(const char* key, BoundedString<SPOOL_DEVICE_SIZE>& out) {
     out.assign(std::string_view(p, std::strcspn(p, "\n")));
 }
 
-ZtioResult tell(ZtioFile* f, std::uint32_t* pos) {
-    return ZtioToGeneral(ZtioTell(f, pos));
-}
-ZtioResult seek(ZtioFile* f, std::uint32_t pos) {
-    return ZtioToGeneral(ZtioSeek(f, static_cast<std::int32_t>(pos), SEEK_SET, nullptr));
+// Goes back to a line read before; 0.
+ZtioResult seek(SpoolReader& f, std::uint64_t pos) {
+    f.seek(pos);
+    return ZT_OK;
 }
 
 // The stanza whose header line is in qfigbuf.  0 when it ended before the
@@ -71,7 +70,7 @@ ZtioResult seek(ZtioFile* f, std::uint32_t pos) {
 // the end of the file, ZT_ERR_BAD_STANZA for a stanza without its device
 // line.
 ZtioResult read_stanza(SpoolState& st) {
-    ZtioFile* f = &st.qfig_io;
+    SpoolReader& f = st.qfig_in;
     char* line = st.qfigbuf;
     st.qent.assign(line);
     int devices = 0;
@@ -91,8 +90,7 @@ ZtioResult read_stanza(SpoolState& st) {
     // The device stanzas follow; the header after the last of them is the
     // next queue's.
     for (;;) {
-        std::uint32_t pos = 0;
-        if (ZtioResult r = tell(f, &pos)) return r;
+        const std::uint64_t pos = f.tell();
         if (ZtioResult r = wreadln(f, line)) return r;
         if (is_header(line) || is_start_marker(line)) {
             if (devices == 0) return seek(f, pos);
@@ -106,10 +104,9 @@ ZtioResult read_stanza(SpoolState& st) {
 // is stepped over (the file is positioned after it) or the file goes back
 // to the line after the marker, so that its queue is listed like any other.
 ZtioResult skip_suite_block(SpoolState& st) {
-    ZtioFile* f = &st.qfig_io;
+    SpoolReader& f = st.qfig_in;
     char* line = st.qfigbuf;
-    std::uint32_t p0 = 0;
-    if (ZtioResult r = tell(f, &p0)) return r;
+    const std::uint64_t p0 = f.tell();
     if (ZtioResult r = wreadln(f, line)) return r;
     const char* q = skipwhite(line);
     const bool own = std::strncmp(q, "ztq", 3) == 0 && q[3] >= '1' && q[3] <= '9';
@@ -134,8 +131,7 @@ ZtioResult skip_suite_block(SpoolState& st) {
     }
     // The device's stanza, up to the end marker.
     for (;;) {
-        std::uint32_t pos = 0;
-        if (ZtioResult r = tell(f, &pos)) return r;
+        const std::uint64_t pos = f.tell();
         ZtioResult r = wreadln(f, line);
         if (r == ZT_ERR_EOF) return own ? r : seek(f, p0);
         if (r) return r;
@@ -152,7 +148,7 @@ ZtioResult GetAIXPrinters(SpoolState& st) {
     char* line = st.qfigbuf;
     ZtioResult r = ZT_OK;
     for (;;) {
-        if ((r = wreadln(&st.qfig_io, line)) != ZT_OK) break;
+        if ((r = wreadln(st.qfig_in, line)) != ZT_OK) break;
         const char* p = skipwhite(line);
         if (*p == '\n' || *p == '\0') continue;
         if (*p == '*') {

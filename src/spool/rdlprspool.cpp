@@ -40,7 +40,7 @@ ZtioResult GetLprPrinters(SpoolState& st) {
     ZtioResult r = ZT_OK;
     for (;;) {
         // The next entry's first line.
-        do r = wreadln(&st.pcap_io, st.pcapbuf);
+        do r = wreadln(st.pcap_in, st.pcapbuf);
         while (r == ZT_OK && is_blank_or_comment(st.pcapbuf));
         if (r) break;
 
@@ -53,7 +53,7 @@ ZtioResult GetLprPrinters(SpoolState& st) {
 
         st.pcapent.assign(st.pcapbuf);
         while (entry_continues(st.pcapbuf)) {
-            if ((r = wreadln(&st.pcap_io, st.pcapbuf)) != ZT_OK) break;
+            if ((r = wreadln(st.pcap_in, st.pcapbuf)) != ZT_OK) break;
             st.pcapent.append(st.pcapbuf);
         }
         if (!named) {

@@ -232,6 +232,25 @@ TEST(PtrNames, TheNameField) {
     }
 }
 
+// A name of printable characters only is made without the conversion; a
+// control byte, which the conversion drops, sends the same name the long
+// way, and both must give the same field.
+TEST(PtrNames, PrintableNamesGiveTheConvertedField) {
+    std::string all;
+    for (int c = 0x20; c <= 0x7E; ++c) all.push_back(static_cast<char>(c));
+    std::vector<std::string> names = {"", "Printer model 0042", std::string(35, '~')};
+    for (std::size_t i = 0; i < all.size(); i += 35) names.push_back(all.substr(i, 35));
+    for (const std::string& name : names) {
+        std::uint8_t direct[74], converted[74];
+        std::memset(direct, 0x5A, sizeof direct);
+        std::memset(converted, 0xA5, sizeof converted);
+        PtrNameField(name, direct);
+        PtrNameField(name + "\x01", converted);
+        EXPECT_EQ(std::memcmp(direct, converted, sizeof direct), 0) << name;
+        EXPECT_EQ(direct[2 * name.size()] | direct[2 * name.size() + 1], 0) << name;
+    }
+}
+
 TEST(PtrNames, KindsBothWays) {
     const std::pair<int, int> suite[] = {{11, 4}, {12, 3}, {13, 9}, {4, 4}, {8, 8}, {255, 255}};
     for (auto [k, want] : suite) EXPECT_EQ(PtrSuiteKind(k), want) << k;

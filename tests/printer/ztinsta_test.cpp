@@ -205,6 +205,19 @@ TEST_F(Area, DestinationsLabelsSortAndNone) {
     EXPECT_EQ(none.env, 0);
 }
 
+// Names that differ past their first eight characters, or only in case
+// (those keep the order they were found in: queues before definitions).
+TEST_F(Area, DestinationsSortPastTheFirstCharactersAndKeepEqualNamesInOrder) {
+    queues({"printer-b", "PRINTER-A", "printer", "printeR-a2", "Printers", "lp"});
+    definitions({{"printer-A", 4}, {"LP", 3}});
+    ASSERT_EQ(m().GetDestinations("ztdest.def"), 0);
+    EXPECT_EQ(dest_names(),
+              (std::vector<std::string>{"$PRINTER", "lp", "LP", "printer", "PRINTER-A", "printer-A",
+                                        "printeR-a2", "printer-b", "Printers", "None"}));
+    EXPECT_EQ(m().diB[2].application, 1);  // "LP", the definition
+    EXPECT_EQ(m().diB[5].application, 1);  // "printer-A"
+}
+
 TEST_F(Area, DestinationLabelsBySpoolerKinds) {
     struct Case {
         std::vector<std::string> lpr, aix;

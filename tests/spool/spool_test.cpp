@@ -83,6 +83,61 @@ TEST(Wreadln, LinesLongLinesAndTheEnd) {
     }
 }
 
+// Lines that straddle the reader's buffer, lines longer than it, and going
+// back to a line read before the buffer was read afresh.
+TEST(Wreadln, ThroughTheReadersBuffer) {
+    const std::size_t B = SpoolReader::kBufferSize;
+    // A line of n characters as wreadln gives it back.
+    auto as_read = [](const std::string& line) {
+        if (line.size() + 1 < SPOOL_LINE_SIZE) return line + "\n";
+        return line.substr(0, SPOOL_LINE_SIZE - 3) + line.back() + "\n";
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> lengths;  // of the lines, newline not counted
+    } cases[] = {
+        {"short lines over several buffers", std::vector<std::size_t>(3000, 20)},
+        {"a line ending on the buffer's last byte", {B - 1, 5}},
+        {"a line ending just past the buffer", {B - 200, 300, 7}},
+        {"the cut-off window across the buffer's end", {B - 100, 254, 255, 256, 3}},
+        {"lines longer than the buffer", {2 * B + 17, B, 1, 3 * B}},
+    };
+    TempTree t;
+    for (const Case& c : cases) {
+        std::string data;
+        std::vector<std::string> lines;
+        std::vector<std::uint64_t> starts;
+        for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+            std::string line(c.lengths[i], static_cast<char>('a' + i % 26));
+            if (!line.empty()) line.back() = static_cast<char>('A' + i % 26);
+            starts.push_back(data.size());
+            data += line + "\n";
+            lines.push_back(as_read(line));
+        }
+        data += "no newline";
+        ZtioFile f;
+        ASSERT_EQ(ZtioOpen_(t.file("f", data).c_str(), O_RDONLY, &f, 1), ZTIO_OK);
+        SpoolReader in;
+        in.start(f.descriptor);
+        char buf[SPOOL_LINE_SIZE];
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(wreadln(in, buf), ZT_OK) << c.what << " line " << i;
+            EXPECT_EQ(buf, lines[i]) << c.what << " line " << i;
+            EXPECT_EQ(in.tell(), i + 1 < starts.size() ? starts[i + 1] : data.size() - 10);
+        }
+        EXPECT_EQ(wreadln(in, buf), ZT_ERR_EOF) << c.what;
+        EXPECT_STREQ(buf, "");
+        EXPECT_EQ(in.tell(), data.size());
+        // Back to the first line and to the middle one.
+        for (std::size_t i : {std::size_t{0}, lines.size() / 2}) {
+            in.seek(starts[i]);
+            ASSERT_EQ(wreadln(in, buf), ZT_OK) << c.what;
+            EXPECT_EQ(buf, lines[i]) << c.what << " again, line " << i;
+        }
+        ZtioClose(&f);
+    }
+}
+
 TEST(SpoolHelpers, FirstNameBlanksAndCopies) {
     struct {
         const char* names;
