@@ -57,6 +57,19 @@ class ResultFiles(Planted):
                                      ("file", data), what)
                 self.assertOutsideUntouched(what)
 
+    def test_ordinary_files_lend_their_permission_bits(self):
+        self.area.write("shared/l_pl", plain_list(["Alpha", "Beta", "Gamma"]))
+        self.area.menu("pl", "InputFile=shared/l_pl")
+        modes = {".zttemp": 0o604, ".ztlist": 0o640, ".ztterm": 0o400}
+        for name, mode in modes.items():
+            self.area.write(name, "earlier", mode)
+        got = on_pty([PROG, "pl", "010"], self.area.dir, [(PROMPT, b"xterm\r"), (b"o = OK", b"o")],
+                      env={"TERM": None})
+        self.assertEqual(got, 0)
+        for name, mode in modes.items():
+            self.assertEqual(os.stat(self.area.path(name)).st_mode & 0o7777, mode, name)
+        self.assertEqual(self.area.read(".ztterm"), b"xterm\n")
+
     def test_race(self):
         """A second process keeps planting links at .zttemp, .ztlist and
         .ztterm while the program answers the TERM prompt and the list, run
@@ -125,6 +138,20 @@ class PrinterFiles(Planted):
             # The lock replaced the link, and went once the definitions were read.
             self.assertEqual(names, want_names, kind)
             self.assertOutsideUntouched(kind)
+
+    def test_ordinary_files_lend_their_permission_bits(self):
+        """Replaced printer files keep the bits of the files they replace;
+        the administrators file is the suite's, open to everyone (0666)."""
+        self.answer()
+        for name in PRINTER_FILES + [ADMIN]:
+            os.chmod(self.area.path(name), 0o604)
+        os.unlink(self.area.path("shared/.asgn"))
+        self.area.write("shared/.asgn", "damaged: built again from the settings", 0o640)
+        self.answer()
+        for name in PRINTER_FILES[1:]:
+            self.assertEqual(os.stat(self.area.path(name)).st_mode & 0o7777, 0o604, name)
+        self.assertEqual(os.stat(self.area.path("shared/.asgn")).st_mode & 0o7777, 0o640)
+        self.assertEqual(os.stat(self.area.path(ADMIN)).st_mode & 0o7777, 0o666)
 
     def test_race(self):
         """Links re-planted at every printer file, the administrators file

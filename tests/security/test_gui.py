@@ -38,6 +38,12 @@ class Planted(Case):
             g.click(g.dialog("Cancel") + ".dialog.OK")
         else:
             g.click(button)
+        return self.ended(g)
+
+    def ended(self, g):
+        """The exit status, once the pointer is off the button (a click of
+        the next run at the same place would wait for the pointer to move)."""
+        self.xs.xdotool("mousemove", 0, 0)
         return g.status()
 
 
@@ -61,11 +67,22 @@ class ResultFiles(Planted):
                                      ("file", data), what)
                 self.assertOutsideUntouched(what)
 
+    def test_ordinary_files_lend_their_permission_bits(self):
+        self.area.menu("m", "MultiSelect=A", "MultiSelect=B")
+        modes = {".zttemp": 0o604, ".ztlist": 0o640, "shared/cancel": 0o400}
+        for name, mode in modes.items():
+            self.area.write(name, "earlier", mode)
+        self.assertEqual(self.answer("_box.OK", "01"), 0)
+        self.assertEqual(self.answer("Cancel"), 51)
+        for name, mode in modes.items():
+            self.assertEqual(os.stat(self.area.path(name)).st_mode & 0o7777, mode, name)
+        self.assertEqual(self.area.read("shared/cancel"), b"")
+
     def test_race(self):
         self.area.menu("m", "MultiSelect=A", "MultiSelect=B")
         racer = Racer(self.area.dir, self.out.victim, [".zttemp", ".ztlist", "shared/cancel"])
         try:
-            for button, status, _ in self.CASES * 2:
+            for button, status, _ in self.CASES * 5:
                 self.assertEqual(self.answer(button, "01"), status, button)
         finally:
             self.assertGreater(racer.stop(), 1)
@@ -90,7 +107,7 @@ class PrinterFiles(Planted):
         g = self.run_gui(*cmd[1:], prog=cmd[0], env=variables)
         g.wait(lambda w, f: LIST in w, "list")
         g.click("_box.OK")
-        self.assertEqual((g.status(), g.stderr()), (0, b""))
+        self.assertEqual((self.ended(g), g.stderr()), (0, b""))
         files = {n: self.area.read(n) for n in PRINTER_FILES}
         names = sorted(os.listdir(self.area.dir)) + sorted(os.listdir(self.area.path("shared")))
         return files, admin_records(self.area.dir), names
@@ -113,14 +130,14 @@ class PrinterFiles(Planted):
     def test_race(self):
         racer = Racer(self.area.dir, self.out.victim, PRINTER_FILES + [ADMIN, LOCK])
         try:
-            for _ in range(5):
+            for _ in range(10):
                 if os.path.exists(self.area.path("shared/.asgn")):
                     os.unlink(self.area.path("shared/.asgn"))
                 cmd, variables = self.m.wrap([PROG, "asgn"])
                 g = self.run_gui(*cmd[1:], prog=cmd[0], env=variables)
                 g.wait(lambda w, f: LIST in w, "list")
                 g.click("_box.OK")
-                self.assertEqual(g.status(), 0)
+                self.assertEqual(self.ended(g), 0)
         finally:
             self.assertGreater(racer.stop(), 1)
         self.assertOutsideUntouched("race")
