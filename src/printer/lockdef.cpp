@@ -14,14 +14,12 @@
 namespace {
 constexpr int kLooks = 3;
 
-// Whether what stands at the reader lock's name was put there by someone
-// else than a reader (a symbolic link, or a file that has other names as
-// well) and has been removed, so that the lock is made there anew.
-bool removed_planted_link(const char* name) {
+// Removes what stands at the reader lock's name when no reader put it
+// there: a symbolic link, or a file that has other names as well.
+void remove_planted_link(const char* name) {
     struct stat st;
-    if (wlstat(name, &st) != 0) return false;
-    const bool planted = S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1);
-    return planted && ::unlink(name) == 0;
+    if (wlstat(name, &st) != 0) return;
+    if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) ::unlink(name);
 }
 }  // namespace
 
@@ -64,13 +62,13 @@ ZtioResult LockDefFile(const char* path, int mode) {
     // The lock may sit in a directory that others can write: a link planted
     // at its name is neither followed nor truncated through, and the mode is
     // set on the file that was opened, not on whatever the name leads to.
-    // Such a link is replaced by the lock (made exclusively, so that a link
-    // planted again in the meantime fails the lock rather than being
-    // followed); only where it cannot be removed does it keep readers out.
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    if (removed_planted_link(reader)) flags |= O_EXCL;
+    // Such a link is replaced by the lock; one planted again in the
+    // meantime, or one that cannot be removed, fails the lock below.
+    remove_planted_link(reader);
     ZtioFile f;
-    if (ZtioOpen_(reader, flags, &f, 0) != ZTIO_OK) return PORT_ERR_LOCKFILE;
+    if (ZtioOpen_(reader, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, &f, 0) !=
+        ZTIO_OK)
+        return PORT_ERR_LOCKFILE;
     struct stat st;
     // (No links at all: another reader finished and removed the shared
     // file in the meantime.)
