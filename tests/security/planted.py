@@ -25,7 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.dirname(HERE)
-sys.path[:0] = [os.path.join(TESTS, "charui"), os.path.join(TESTS, "gui")]
+sys.path[:0] = [TESTS] + [os.path.join(TESTS, d) for d in ("charui", "gui", "archive")]
 
 KINDS = ("symlink", "dangling", "dirlink", "hardlink")
 VICTIM_BYTES = b"precious\n"
@@ -91,9 +91,10 @@ def kind_at(path):
 
 RACER = r"""
 import ctypes, os, sys
-stop, count, target = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+stop, count, target, plant = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+plant = os.link if plant == "hard" else os.symlink
 names, swaps = [], []
-for a in sys.argv[4:]:
+for a in sys.argv[5:]:
     (swaps.append(a.split(":")) if ":" in a else names.append(a))
 exchange = ctypes.CDLL(None, use_errno=True).renameat2  # RENAME_EXCHANGE is 2
 done = 0
@@ -103,7 +104,7 @@ for done in range(1, count + 1):
     for n in names:
         tmp = n + ".racer"
         try:
-            os.symlink(target, tmp)
+            plant(target, tmp)
             os.rename(tmp, n)  # one step: the name is never missing
         except FileNotFoundError:
             pass  # its directory is away (traded with a link) just now
@@ -119,15 +120,17 @@ print(done)
 
 
 class Racer:
-    """A second process that keeps putting a symbolic link to `target` at
-    each of `names` (relative to cwd) and trades each pair "dir:link" of
-    `swaps`, up to `count` rounds or until stop()."""
+    """A second process that keeps putting a symbolic link to `target` (a
+    hard link with `hard`) at each of `names` (relative to cwd) and trades
+    each pair "dir:link" of `swaps`, up to `count` rounds or until stop()
+    (or the end of a with block, which checks that it raced at all)."""
 
-    def __init__(self, cwd, target, names, swaps=(), count=200000):
+    def __init__(self, cwd, target, names, swaps=(), count=200000, hard=False):
         self.stop_file = os.path.join(os.path.dirname(cwd.rstrip("/")),
                                       ".racer-stop-%d" % id(self))
         self.proc = subprocess.Popen(
-            [sys.executable, "-c", RACER, self.stop_file, str(count), target]
+            [sys.executable, "-c", RACER, self.stop_file, str(count), target,
+             "hard" if hard else "symbolic"]
             + list(names) + ["%s:%s" % s for s in swaps],
             cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         end = time.time() + 30
@@ -135,6 +138,14 @@ class Racer:
             if self.proc.poll() is not None or time.time() > end:
                 raise AssertionError("racer did not start: %r" % (self.proc.stderr.read(),))
             time.sleep(0.01)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, exc_type, *exc):
+        rounds = self.stop()
+        if exc_type is None and rounds < 2:
+            raise AssertionError("the racer made %d round(s) only" % rounds)
 
     def stop(self):
         """Stops the racer; returns how many rounds it made."""

@@ -71,20 +71,19 @@ class ResultFiles(Planted):
         self.assertEqual(self.area.read(".ztterm"), b"xterm\n")
 
     def test_race(self):
-        """A second process keeps planting links at .zttemp, .ztlist and
-        .ztterm while the program answers the TERM prompt and the list, run
-        after run."""
+        """A second process keeps planting links (symbolic, then hard) at
+        .zttemp, .ztlist and .ztterm while the program answers the TERM
+        prompt and the list, run after run."""
         self.area.write("shared/l_pl", plain_list(["Item %d" % i for i in range(2000)]))
         self.area.menu("pl", "InputFile=shared/l_pl")
-        racer = Racer(self.area.dir, self.out.victim, [".zttemp", ".ztlist", ".ztterm"])
-        try:
-            for key, status in (("o", 0), ("p", 52)) * 15:
-                got = on_pty([PROG, "pl", "1" * 2000], self.area.dir,
-                             [(PROMPT, b"xterm\r"), (b"o = OK", key.encode())],
-                             env={"TERM": None})
-                self.assertEqual(got, status)
-        finally:
-            self.assertGreater(racer.stop(), 1)
+        for hard in (False, True):
+            with Racer(self.area.dir, self.out.victim, [".zttemp", ".ztlist", ".ztterm"],
+                       hard=hard):
+                for key, status in (("o", 0), ("p", 52)) * 15:
+                    got = on_pty([PROG, "pl", "1" * 2000], self.area.dir,
+                                 [(PROMPT, b"xterm\r"), (b"o = OK", key.encode())],
+                                 env={"TERM": None})
+                    self.assertEqual(got, status)
         self.assertOutsideUntouched("race")
 
 
@@ -157,15 +156,12 @@ class PrinterFiles(Planted):
         """Links re-planted at every printer file, the administrators file
         and the lock while first runs answer OK."""
         cmd, variables = self.m.wrap([PROG, "asgn"])
-        racer = Racer(self.area.dir, self.out.victim, PRINTER_FILES + [ADMIN, LOCK])
-        try:
+        with Racer(self.area.dir, self.out.victim, PRINTER_FILES + [ADMIN, LOCK]):
             for _ in range(40):
                 if os.path.exists(self.area.path("shared/.asgn")):
                     os.unlink(self.area.path("shared/.asgn"))
                 got = on_pty(cmd, self.area.dir, [(b"a = Assign", b"o")], env=variables)
                 self.assertEqual(got, 0)
-        finally:
-            self.assertGreater(racer.stop(), 1)
         self.assertOutsideUntouched("race")
 
     def test_full_disk_keeps_the_administrators_file(self):

@@ -80,12 +80,9 @@ class ResultFiles(Planted):
 
     def test_race(self):
         self.area.menu("m", "MultiSelect=A", "MultiSelect=B")
-        racer = Racer(self.area.dir, self.out.victim, [".zttemp", ".ztlist", "shared/cancel"])
-        try:
+        with Racer(self.area.dir, self.out.victim, [".zttemp", ".ztlist", "shared/cancel"]):
             for button, status, _ in self.CASES * 5:
                 self.assertEqual(self.answer(button, "01"), status, button)
-        finally:
-            self.assertGreater(racer.stop(), 1)
         self.assertOutsideUntouched("race")
 
 
@@ -128,8 +125,7 @@ class PrinterFiles(Planted):
             self.assertOutsideUntouched(kind)
 
     def test_race(self):
-        racer = Racer(self.area.dir, self.out.victim, PRINTER_FILES + [ADMIN, LOCK])
-        try:
+        with Racer(self.area.dir, self.out.victim, PRINTER_FILES + [ADMIN, LOCK]):
             for _ in range(10):
                 if os.path.exists(self.area.path("shared/.asgn")):
                     os.unlink(self.area.path("shared/.asgn"))
@@ -138,8 +134,6 @@ class PrinterFiles(Planted):
                 g.wait(lambda w, f: LIST in w, "list")
                 g.click("_box.OK")
                 self.assertEqual(self.ended(g), 0)
-        finally:
-            self.assertGreater(racer.stop(), 1)
         self.assertOutsideUntouched("race")
 
 

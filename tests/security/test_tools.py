@@ -16,7 +16,10 @@ import time
 import unittest
 
 from planted import KINDS, Outside, Racer, kind_at, leftovers
+from harness import can_unshare
+from pfixture import archive
 import ptrbytes
+from toolrun import read, write
 
 PAKX = os.environ.get("PAKX", "")
 PAKX_WALK = os.environ.get("PAKX_WALK", "")  # pakx opening one directory at a time
@@ -24,33 +27,6 @@ PAKC = os.environ.get("PAKC", "")
 DEC = os.environ.get("ZTDECOMPRESS", "")
 COMP = os.environ.get("ZTCOMPRESS", "")
 PTRCFG = os.environ.get("ZTPTRCFG", "")
-ROOT = os.geteuid() == 0
-
-
-def member(name, data):
-    return name.encode() + b"\n%d\n" % len(data) + data
-
-
-def archive(*members):
-    return b"".join(member(n, d) for n, d in members)
-
-
-def write(path, data, mode=None):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-    if mode is not None:
-        os.chmod(path, mode)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def can_unshare():
-    return ROOT and shutil.which("unshare") and subprocess.run(
-        ["unshare", "-m", "true"], capture_output=True).returncode == 0
 
 
 @unittest.skipUnless(PAKX and PAKX_WALK and PAKC and DEC and COMP,
@@ -184,15 +160,9 @@ class Races(Case):
     trades a directory on the way with a link to a directory outside) while
     the tools run; nothing outside ever changes."""
 
-    def race(self, runs, names=(), swaps=(), target=None):
-        self.racer = Racer(self.work, target or self.out.victim, names, swaps)
-        results = []
-        try:
-            for argv in runs:
-                results.append(self.run_tool(*argv))
-        finally:
-            rounds = self.racer.stop()
-        self.assertGreater(rounds, 1)
+    def race(self, runs, names=(), swaps=(), hard=False):
+        with Racer(self.work, self.out.victim, names, swaps, hard=hard):
+            results = [self.run_tool(*argv) for argv in runs]
         self.assertOutsideUntouched("race")
         return results
 
@@ -220,14 +190,9 @@ class Races(Case):
         write(os.path.join(self.top, "arc"), archive(("out", plain)))
         runs = [(DEC, "in.z", "out"), (COMP, "plain", "out"), (PAKC, "out", "plain"),
                 (PAKX, "../arc"), (PAKX, "../arc", "-r", "out", "out")] * 4
-        for target in (self.out.victim, None):
-            if target is None:  # a hard link to the victim, re-planted the same way
-                target = os.path.join(self.top, "hard")
-                os.link(self.out.victim, target)
-            for rc, out, err in self.race(runs, names=["out"], target=target):
+        for hard in (False, True):
+            for rc, out, err in self.race(runs, names=["out"], hard=hard):
                 self.assertEqual((rc, out, err), (0, "", ""))
-            if os.path.exists(os.path.join(self.top, "hard")):
-                os.unlink(os.path.join(self.top, "hard"))
 
 
 class Endings(Case):
@@ -310,8 +275,9 @@ class PrinterListing(Case):
             if data is None:
                 continue
             real = os.path.join(self.top, "kept", name)
-            write(real, data)
+            os.makedirs(os.path.dirname(real), exist_ok=True)
             os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
+            write(real, data)
             os.symlink(real, self.path(name))
         self.out.plant("symlink", self.path("shared/.ptrdestg.ins"))  # damaged: status 2
         snapshot = tree(self.top)
