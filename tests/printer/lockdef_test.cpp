@@ -148,9 +148,9 @@ TEST_F(DefLocking, LockFileThatCannotBeMade) {
 }
 
 TEST_F(DefLocking, LinkPlantedAtTheReaderLock) {
-    // A link at the lock's name is no reader's lock: it is replaced by the
-    // lock, never followed or truncated through, and the definitions are
-    // read.  The file it leads to keeps its bytes and mode, a dangling
+    // A link (or a FIFO) at the lock's name is no reader's lock: it is
+    // replaced by the lock, never followed or truncated through, and the
+    // definitions are read.  The file it leads to keeps its bytes and mode, a dangling
     // link's target is not made.
     std::string victim = write("victim", "precious");
     ::chmod(victim.c_str(), 0600);
@@ -166,6 +166,7 @@ TEST_F(DefLocking, LinkPlantedAtTheReaderLock) {
         {"dangling link",
          [](const char*, const char* a, const char* at) { return ::symlink(a, at); }},
         {"hard link", [](const char* v, const char*, const char* at) { return ::link(v, at); }},
+        {"FIFO", [](const char*, const char*, const char* at) { return ::mkfifo(at, 0666); }},
     };
     for (const Plant& p : plants) {
         SCOPED_TRACE(p.what);
