@@ -13,7 +13,16 @@
 
 namespace {
 constexpr int kLooks = 3;
+
+// Removes what stands at the reader lock's name when no reader put it
+// there: a symbolic link, a file that has other names as well, a FIFO or a
+// device (a directory stays, and fails the lock).
+void remove_planted(const char* name) {
+    struct stat st;
+    if (wlstat(name, &st) != 0 || S_ISDIR(st.st_mode)) return;
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) ::unlink(name);
 }
+}  // namespace
 
 ZtioResult DefLockName(const char* path, int mode, char* out) {
     out[0] = '\0';
@@ -54,6 +63,10 @@ ZtioResult LockDefFile(const char* path, int mode) {
     // The lock may sit in a directory that others can write: a link planted
     // at its name is neither followed nor truncated through, and the mode is
     // set on the file that was opened, not on whatever the name leads to.
+    // Such a link (or anything else a reader does not make) is replaced by
+    // the lock; one planted again in the meantime, or one that cannot be
+    // removed, fails the lock below.
+    remove_planted(reader);
     ZtioFile f;
     if (ZtioOpen_(reader, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, &f, 0) !=
         ZTIO_OK)

@@ -138,27 +138,59 @@ TEST_F(DefLocking, LockFileThatCannotBeMade) {
     }
     std::strcpy(getztpath(ZT_PATH_PORT), locks_.c_str());
 
-    // A link planted at the reader lock's name is not followed: the file it
-    // leads to keeps its content and its mode.
+    // A directory stands at the reader lock's name.
+    ASSERT_EQ(::mkdir(reader_lock("ztdest.def").c_str(), 0755), 0);
+    {
+        Read r(path_);
+        EXPECT_EQ(r.result, PORT_ERR_LOCKFILE);
+    }
+    EXPECT_TRUE(exists(reader_lock("ztdest.def")));
+}
+
+TEST_F(DefLocking, LinkPlantedAtTheReaderLock) {
+    // A link (or a FIFO) at the lock's name is no reader's lock: it is
+    // replaced by the lock, never followed or truncated through, and the
+    // definitions are read.  The file it leads to keeps its bytes and mode, a dangling
+    // link's target is not made.
     std::string victim = write("victim", "precious");
     ::chmod(victim.c_str(), 0600);
-    ASSERT_EQ(::symlink(victim.c_str(), reader_lock("ztdest.def").c_str()), 0);
-    {
-        Read r(path_);
-        EXPECT_EQ(r.result, PORT_ERR_LOCKFILE);
+    const std::string lock = reader_lock("ztdest.def");
+    const std::string away = tree_.path("away");
+    struct Plant {
+        const char* what;
+        int (*make)(const char* victim, const char* away, const char* at);
+    };
+    const Plant plants[] = {
+        {"symbolic link",
+         [](const char* v, const char*, const char* at) { return ::symlink(v, at); }},
+        {"dangling link",
+         [](const char*, const char* a, const char* at) { return ::symlink(a, at); }},
+        {"hard link", [](const char* v, const char*, const char* at) { return ::link(v, at); }},
+        {"FIFO", [](const char*, const char*, const char* at) { return ::mkfifo(at, 0666); }},
+    };
+    for (const Plant& p : plants) {
+        SCOPED_TRACE(p.what);
+        ASSERT_EQ(p.make(victim.c_str(), away.c_str(), lock.c_str()), 0);
+        ZtioFile f;
+        ASSERT_EQ(OpenZtport(&f, 0, path_.c_str()), ZT_OK);
+        struct stat st;
+        ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_mode & 0777, 0666u);
+        ZtioClose(&f);
+        ::unlink(lock.c_str());
+        EXPECT_EQ(slurp(victim), "precious");
+        ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_FALSE(exists(away));
     }
-    EXPECT_EQ(slurp(victim), "precious");
-    struct stat st;
-    ASSERT_EQ(::stat(victim.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ::unlink(reader_lock("ztdest.def").c_str());
-
-    // Nor a second name of another file.
-    ASSERT_EQ(::link(victim.c_str(), reader_lock("ztdest.def").c_str()), 0);
-    {
-        Read r(path_);
-        EXPECT_EQ(r.result, PORT_ERR_LOCKFILE);
-    }
+    ASSERT_EQ(::symlink(victim.c_str(), lock.c_str()), 0);
+    Read r(path_);
+    EXPECT_EQ(r.result, ZT_OK);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_FALSE(exists(lock));
     EXPECT_EQ(slurp(victim), "precious");
 }
 
