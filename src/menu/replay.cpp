@@ -85,6 +85,16 @@ bool is_env_destination(std::string_view name) {
     return name == PTR_DEST_LPDEST || name == PTR_DEST_PRINTER;
 }
 
+// Whether the destination is a print queue of this machine: the only kind
+// an assignment made on the screens prints to by the spooler's own method
+// (the screens give the suite's destinations and $LPDEST and $PRINTER the
+// indirect one).
+bool is_queue(const PrinterModel& m, std::size_t d) {
+    if (d == PrinterModel::npos) return false;
+    const PrinterDestination& dest = m.diB[d];
+    return !dest.application && !dest.env && dest.kind >= 11 && dest.kind <= 13;
+}
+
 // A name as the assignment record keeps it.
 std::string_view as_recorded(std::string_view dest) {
     constexpr std::size_t kMax = decltype(PrinterAssignment::destination)::max_length;
@@ -334,6 +344,11 @@ int Replay::assignments(const Section& s) {
         if (f[3] == kMethodSuite && method_of(a) != kMethodSuite && is_env_destination(w.dest))
             return fail(at(w.e->line) + "the destination " + std::string(w.dest) +
                         " prints through the spooler only, not ztapp");
+        if (f[3] == kMethodSpooler && method_of(a) != kMethodSpooler &&
+            !is_queue(m, find_destination(m, w.dest)))
+            return fail(at(w.e->line) + "the destination " + response::quoted(w.dest) +
+                        " is not a print queue: it prints through the spooler as "
+                        "spooler-indirect, not spooler");
         a.custom_name = f[2];
         a.spool_options = f[4];
         set_method(a, f[3]);
