@@ -193,13 +193,13 @@ int Replay::input(const Section& s) {
     eng_.infostr = v;
     eng_.newtrms = v;
     if (eng_.check_err() != 0)
-        return fail(at(value->line) + "the value " + response::quoted(v) +
+        return fail(at(value->line) + "the value " + response::shown(v) +
                     " is refused: " + check_message(eng_.err_wrk));
     if (eng_.check_warn() != 0) {
         for (const Entry& e : s.entries)
             if (e.key == response::kAccept && e.value() == eng_.warn_wrk.view()) return 0;
-        return fail(at(value->line) + "the value " + response::quoted(v) + " asks " +
-                    response::quoted(eng_.warn_wrk.view()) + ", which the file does not accept");
+        return fail(at(value->line) + "the value " + response::shown(v) + " asks " +
+                    response::shown(eng_.warn_wrk.view()) + ", which the file does not accept");
     }
     return 0;
 }
@@ -217,7 +217,7 @@ int Replay::list(const Section& s) {
             if (!p->selected) hit = p;
         }
         if (hit == nullptr)
-            return fail(at(e.line) + "the item " + response::quoted(v) +
+            return fail(at(e.line) + "the item " + response::shown(v) +
                         (named ? " is named twice" : " is not in the menu's list on this machine"));
         if (eng_.rb_flg && first != nullptr)
             return fail(at(e.line) + "a second item (the first is on line " +
@@ -277,11 +277,11 @@ int Replay::assignments(const Section& s) {
         const std::string prefix = at(w.e->line);
         w.printer = m.find_printer(f[0]);
         if (w.printer == PrinterModel::npos)
-            return fail(prefix + "the printer " + response::quoted(f[0]) +
+            return fail(prefix + "the printer " + response::shown(f[0]) +
                         " is not in the menu's list on this machine");
         if (f[1].empty()) return fail(prefix + "an assignment without a destination");
         if (method != kMethodSuite && method != kMethodSpooler && method != kMethodIndirect)
-            return fail(prefix + "the printing method " + response::quoted(method) +
+            return fail(prefix + "the printing method " + response::shown(method) +
                         " is none of ztapp, spooler and spooler-indirect");
         if (f[2].size() > kNameMax)
             return fail(prefix + "the custom name is longer than " + std::to_string(kNameMax) +
@@ -309,7 +309,7 @@ int Replay::assignments(const Section& s) {
         if (w.kept) continue;
         w.made_from = find_destination(m, w.e->fields[1]);
         if (w.made_from == PrinterModel::npos)
-            return fail(at(w.e->line) + "the destination " + response::quoted(w.e->fields[1]) +
+            return fail(at(w.e->line) + "the destination " + response::shown(w.e->fields[1]) +
                         " is not on this machine");
     }
 
@@ -321,8 +321,8 @@ int Replay::assignments(const Section& s) {
         const PrinterModel::AssignResult r =
             m.request_assignment(printer, w.printer, w.made_from, {});
         if (r.status == PrinterModel::AssignStatus::Exists)
-            return fail(at(w.e->line) + "the printer " + response::quoted(w.e->fields[0]) +
-                        " has the destination " + response::quoted(w.e->fields[1]) + " twice");
+            return fail(at(w.e->line) + "the printer " + response::shown(w.e->fields[0]) +
+                        " has the destination " + response::shown(w.e->fields[1]) + " twice");
         if (r.status != PrinterModel::AssignStatus::Made || !r.grew())
             return fail(at(w.e->line) + "no room for another assignment");
     }
@@ -346,7 +346,7 @@ int Replay::assignments(const Section& s) {
                         " prints through the spooler only, not ztapp");
         if (f[3] == kMethodSpooler && method_of(a) != kMethodSpooler &&
             !is_queue(m, find_destination(m, w.dest)))
-            return fail(at(w.e->line) + "the destination " + response::quoted(w.dest) +
+            return fail(at(w.e->line) + "the destination " + response::shown(w.dest) +
                         " is not a print queue: it prints through the spooler as "
                         "spooler-indirect, not spooler");
         a.custom_name = f[2];

@@ -149,6 +149,13 @@ TEST_F(ReplayList, EveryFailureEndsWithOneLineAndNoResults) {
          "resp:2: the value \"area\" asks \"Warning: Previous install exists. Continue?\", which "
          "the file does not accept"},
         {kLetters, "[m]\nitem = \"Alpha\n", "resp:2: a quoted string without its closing quote"},
+        // A line of megabytes is not copied into the message.
+        {kLetters, "[m]\nitem = " + std::string(1 << 20, 'x') + "\n",
+         "resp:2: the item \"" + std::string(100, 'x') +
+             "\"... is not in the menu's list on this machine"},
+        {kLetters, "[m]\n" + std::string(1 << 20, 'k') + " = x\n",
+         "resp:2: unknown key \"" + std::string(100, 'k') +
+             "\"... (item, value, accept or assign)"},
     };
     for (const auto& c : cases) {
         write_file("shared/m_m", c.menu);
