@@ -85,6 +85,16 @@ bool is_env_destination(std::string_view name) {
     return name == PTR_DEST_LPDEST || name == PTR_DEST_PRINTER;
 }
 
+// Whether the destination is a print queue of this machine: the only kind
+// an assignment made on the screens prints to by the spooler's own method
+// (the screens give the suite's destinations and $LPDEST and $PRINTER the
+// indirect one).
+bool is_queue(const PrinterModel& m, std::size_t d) {
+    if (d == PrinterModel::npos) return false;
+    const PrinterDestination& dest = m.diB[d];
+    return !dest.application && !dest.env && dest.kind >= 11 && dest.kind <= 13;
+}
+
 // A name as the assignment record keeps it.
 std::string_view as_recorded(std::string_view dest) {
     constexpr std::size_t kMax = decltype(PrinterAssignment::destination)::max_length;
@@ -183,13 +193,13 @@ int Replay::input(const Section& s) {
     eng_.infostr = v;
     eng_.newtrms = v;
     if (eng_.check_err() != 0)
-        return fail(at(value->line) + "the value " + response::quoted(v) +
+        return fail(at(value->line) + "the value " + response::shown(v) +
                     " is refused: " + check_message(eng_.err_wrk));
     if (eng_.check_warn() != 0) {
         for (const Entry& e : s.entries)
             if (e.key == response::kAccept && e.value() == eng_.warn_wrk.view()) return 0;
-        return fail(at(value->line) + "the value " + response::quoted(v) + " asks " +
-                    response::quoted(eng_.warn_wrk.view()) + ", which the file does not accept");
+        return fail(at(value->line) + "the value " + response::shown(v) + " asks " +
+                    response::shown(eng_.warn_wrk.view()) + ", which the file does not accept");
     }
     return 0;
 }
@@ -207,7 +217,7 @@ int Replay::list(const Section& s) {
             if (!p->selected) hit = p;
         }
         if (hit == nullptr)
-            return fail(at(e.line) + "the item " + response::quoted(v) +
+            return fail(at(e.line) + "the item " + response::shown(v) +
                         (named ? " is named twice" : " is not in the menu's list on this machine"));
         if (eng_.rb_flg && first != nullptr)
             return fail(at(e.line) + "a second item (the first is on line " +
@@ -267,11 +277,11 @@ int Replay::assignments(const Section& s) {
         const std::string prefix = at(w.e->line);
         w.printer = m.find_printer(f[0]);
         if (w.printer == PrinterModel::npos)
-            return fail(prefix + "the printer " + response::quoted(f[0]) +
+            return fail(prefix + "the printer " + response::shown(f[0]) +
                         " is not in the menu's list on this machine");
         if (f[1].empty()) return fail(prefix + "an assignment without a destination");
         if (method != kMethodSuite && method != kMethodSpooler && method != kMethodIndirect)
-            return fail(prefix + "the printing method " + response::quoted(method) +
+            return fail(prefix + "the printing method " + response::shown(method) +
                         " is none of ztapp, spooler and spooler-indirect");
         if (f[2].size() > kNameMax)
             return fail(prefix + "the custom name is longer than " + std::to_string(kNameMax) +
@@ -299,7 +309,7 @@ int Replay::assignments(const Section& s) {
         if (w.kept) continue;
         w.made_from = find_destination(m, w.e->fields[1]);
         if (w.made_from == PrinterModel::npos)
-            return fail(at(w.e->line) + "the destination " + response::quoted(w.e->fields[1]) +
+            return fail(at(w.e->line) + "the destination " + response::shown(w.e->fields[1]) +
                         " is not on this machine");
     }
 
@@ -311,8 +321,8 @@ int Replay::assignments(const Section& s) {
         const PrinterModel::AssignResult r =
             m.request_assignment(printer, w.printer, w.made_from, {});
         if (r.status == PrinterModel::AssignStatus::Exists)
-            return fail(at(w.e->line) + "the printer " + response::quoted(w.e->fields[0]) +
-                        " has the destination " + response::quoted(w.e->fields[1]) + " twice");
+            return fail(at(w.e->line) + "the printer " + response::shown(w.e->fields[0]) +
+                        " has the destination " + response::shown(w.e->fields[1]) + " twice");
         if (r.status != PrinterModel::AssignStatus::Made || !r.grew())
             return fail(at(w.e->line) + "no room for another assignment");
     }
@@ -334,6 +344,11 @@ int Replay::assignments(const Section& s) {
         if (f[3] == kMethodSuite && method_of(a) != kMethodSuite && is_env_destination(w.dest))
             return fail(at(w.e->line) + "the destination " + std::string(w.dest) +
                         " prints through the spooler only, not ztapp");
+        if (f[3] == kMethodSpooler && method_of(a) != kMethodSpooler &&
+            !is_queue(m, find_destination(m, w.dest)))
+            return fail(at(w.e->line) + "the destination " + response::shown(w.dest) +
+                        " is not a print queue: it prints through the spooler as "
+                        "spooler-indirect, not spooler");
         a.custom_name = f[2];
         a.spool_options = f[4];
         set_method(a, f[3]);

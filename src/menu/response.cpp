@@ -160,6 +160,12 @@ std::string quoted(std::string_view text) {
     return "\"" + escaped(text, true) + "\"";
 }
 
+std::string shown(std::string_view text) {
+    constexpr std::size_t kShown = 100;
+    if (text.size() <= kShown) return quoted(text);
+    return quoted(text.substr(0, kShown)) + "...";
+}
+
 std::string visible(std::string_view text) {
     return escaped(text, false);
 }
@@ -210,6 +216,8 @@ bool ResponseFile::parse(std::string_view text, ParseError& error) {
         // A line may end with a carriage return (a file edited elsewhere).
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find('\0') != std::string_view::npos) return fail(i, "a NUL byte");
+        if (i == 0 && line.starts_with("\xEF\xBB\xBF"))
+            return fail(i, "a UTF-8 byte order mark (a response file is plain text in ISO 8859-1)");
         const std::string_view body = trim(line);
         if (body.empty() || body.front() == '#') continue;
 
@@ -250,7 +258,7 @@ bool ResponseFile::parse(std::string_view text, ParseError& error) {
             return fail(i, "neither a section header, an entry \"key = value\" nor a comment");
         rest.remove_prefix(1);
         if (key != kItem && key != kValue && key != kAccept && key != kAssign)
-            return fail(i, "unknown key " + quoted(key) + " (item, value, accept or assign)");
+            return fail(i, "unknown key " + shown(key) + " (item, value, accept or assign)");
         if (cur == nullptr) return fail(i, "an entry before the first section");
 
         Entry e;

@@ -98,6 +98,10 @@ std::string value_text(std::string_view value);
 std::string field_text(std::string_view field);
 // Always quoted (for messages: control bytes made visible).
 std::string quoted(std::string_view text);
+// A value as a message shows it: quoted, and only its first 100 bytes
+// followed by "..." when it is longer (a message stays one short line,
+// whatever a file holds).
+std::string shown(std::string_view text);
 // Control bytes as \xHH, nothing else changed (a message on one line).
 std::string visible(std::string_view text);
 // An entry line "key = value" (for "assign" the fields).

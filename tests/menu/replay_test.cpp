@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "printer/defwriter.h"
 #include "printer_menu.h"
 
 namespace menutest {
@@ -148,6 +149,13 @@ TEST_F(ReplayList, EveryFailureEndsWithOneLineAndNoResults) {
          "resp:2: the value \"area\" asks \"Warning: Previous install exists. Continue?\", which "
          "the file does not accept"},
         {kLetters, "[m]\nitem = \"Alpha\n", "resp:2: a quoted string without its closing quote"},
+        // A line of megabytes is not copied into the message.
+        {kLetters, "[m]\nitem = " + std::string(1 << 20, 'x') + "\n",
+         "resp:2: the item \"" + std::string(100, 'x') +
+             "\"... is not in the menu's list on this machine"},
+        {kLetters, "[m]\n" + std::string(1 << 20, 'k') + " = x\n",
+         "resp:2: unknown key \"" + std::string(100, 'k') +
+             "\"... (item, value, accept or assign)"},
     };
     for (const auto& c : cases) {
         write_file("shared/m_m", c.menu);
@@ -224,15 +232,19 @@ class ReplayPrinters : public PrinterMenu {
   protected:
     // An install area in the directory `dir`: the printers Dot, Ink and
     // Laser, the lpr queues of `queues`, earlier settings that set up
-    // Laser on q1, and the assignment menu "asgn".
+    // Laser on q1, the suite's destination Room, and the assignment menu
+    // "asgn".
     static void area(const std::string& dir, const std::string& queues) {
         fs::create_directories(dir + "/.ztset");
         fs::current_path(dir);
         write_file("printcap", queues);
         write_file("l_prs", kPrinters);
         settings({"Laser"});
+        write_file("ztdest.def", defwriter::file(defwriter::Form::Current,
+                                                 {defwriter::named("Room", "/dev/lp1", 4)}));
         write_file("shared/m_asgn",
-                   "PRINTERS_BTH=l_prs\nASSIGN_BUTTON=Assign\nSETTING_GUI=.ztc60.set\n");
+                   "PRINTERS_BTH=l_prs\nASSIGN_BUTTON=Assign\nSETTING_GUI=.ztc60.set\n"
+                   "DEST_FILE=ztdest.def\n");
         fs::current_path("..");
     }
 
@@ -349,6 +361,14 @@ TEST_F(ReplayPrinters, AssignmentsThisMachineCannotHave) {
          "the printing method \"laser\" is none of ztapp, spooler and spooler-indirect"},
         {"Ink $PRINTER Ink ztapp \"\"",
          "the destination $PRINTER prints through the spooler only, not ztapp"},
+        // The spooler's own method is a print queue's: the screens give a
+        // suite destination or $PRINTER only the indirect one.
+        {"Ink $PRINTER Ink spooler \"\"",
+         "the destination \"$PRINTER\" is not a print queue: it prints through the spooler as "
+         "spooler-indirect, not spooler"},
+        {"Ink Room Ink spooler \"\"",
+         "the destination \"Room\" is not a print queue: it prints through the spooler as "
+         "spooler-indirect, not spooler"},
         {"Ink q2 " + std::string(74, 'n') + " spooler \"\"",
          "the custom name is longer than 73 characters"},
         {"Ink \"\" Ink spooler \"\"", "an assignment without a destination"},
@@ -365,6 +385,16 @@ TEST_F(ReplayPrinters, AssignmentsThisMachineCannotHave) {
     r = replay_in("b", "resp");
     EXPECT_EQ(r.err,
               "Error:  Menu asgn: resp:3: the printer \"Ink\" has the destination \"q2\" twice\n");
+
+    // What the screens make of each kind of destination replays.
+    write_file(
+        "b/resp",
+        "[asgn]\nassign = Ink q2 Ink spooler \"\"\nassign = Ink Room Ink spooler-indirect x\n"
+        "assign = Dot Room Dot ztapp \"\"\nassign = Dot $PRINTER Dot spooler-indirect \"\"\n");
+    r = replay_in("b", "resp");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(last_model_,
+              (std::vector<std::string>{"Ink/q2", "Ink/Room", "Dot/Room", "Dot/$PRINTER"}));
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ TEST(ResponseRead, MalformedLinesAreNamed) {
         {"[a]\nassign = P l\"p0 n spooler o\n", 2, "a quote inside a field"},
         {"[a]\nassign = \"P\"lp0 n spooler o\n", 2, "followed by a blank"},
         {"[\"a\" x]\n", 1, "followed by ']'"},
+        // A file saved by an editor that marks UTF-8: said so, not taken
+        // for a line of other text.
+        {"\xEF\xBB\xBF# answers\n[a]\n", 1, "a UTF-8 byte order mark"},
     };
     for (const auto& c : cases) {
         ResponseFile f;
@@ -131,6 +134,9 @@ TEST(ResponseWrite, ValuesAndFieldsReadBackAsTheyWere) {
     EXPECT_EQ(response::header_line("comp"), "[comp]");
     EXPECT_EQ(response::header_line("a]b"), "[\"a]b\"]");
     EXPECT_EQ(response::quoted("a\x05\"b"), "\"a\\x05\\\"b\"");
+    // A message shows a long value's beginning only.
+    EXPECT_EQ(response::shown("a\x05\"b"), response::quoted("a\x05\"b"));
+    EXPECT_EQ(response::shown(std::string(300, 'v')), "\"" + std::string(100, 'v') + "\"...");
 }
 
 TEST(ResponseWrite, RecordingOneSectionKeepsEverythingElse) {

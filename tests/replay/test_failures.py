@@ -35,6 +35,9 @@ CASES = [
     ("comp", "[comp]\n[dir]\nvalue = 1\n[comp]\n",
      "answers:4: a second section [comp] (the first is on line 1)"),
     ("comp", "# no section yet\nitem = Thesaurus\n", "answers:2: an entry before the first section"),
+    # Saved by an editor that marks UTF-8.
+    ("comp", b"\xef\xbb\xbf[comp]\nitem = Thesaurus\n",
+     "answers:1: a UTF-8 byte order mark (a response file is plain text in ISO 8859-1)"),
 ]
 
 
