@@ -71,8 +71,12 @@ class Gui : public FrontEnd {
     std::vector<int> highlighted() const;
     void replace_row(int pos, const std::string& text);
     void busy(bool on);
-    // The list widget with its rows, `visible` of them in view.
-    void make_list(const std::vector<std::string>& texts, int visible);
+    // The list widget with its rows, `visible` of them in view.  With
+    // `bars_from_start` its scroll bars are there (and their room taken)
+    // before any row needs them: rows added later never make the list grow
+    // in a window that does not grow with it.
+    void make_list(const std::vector<std::string>& texts, int visible,
+                   bool bars_from_start = false);
     // Push buttons below `above`, left to right; one whose label is empty,
     // or that is not `shown`, is not made.  Answers the last one made.
     struct Button {

@@ -61,13 +61,14 @@ void Gui::input_file(const char* seed) {
     update_sensitivity();
 }
 
-void Gui::make_list(const std::vector<std::string>& texts, int visible) {
+void Gui::make_list(const std::vector<std::string>& texts, int visible, bool bars_from_start) {
     Arg args[6];
     Cardinal n = 0;
     XtSetArg(args[n], XmNvisibleItemCount, visible), ++n;
     XtSetArg(args[n], XmNwidth, geo::kListWidth), ++n;
     XtSetArg(args[n], XmNlistSizePolicy, XmCONSTANT), ++n;
     XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
+    if (bars_from_start) XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmSTATIC), ++n;
     list_ = scrolled_list(column(), args, n);
     std::vector<XmString> items;
     items.reserve(texts.size());

@@ -33,7 +33,10 @@ void Gui::printer_screen(MenuEngine::PrinterLoad load) {
     }
     printer_screen_ = true;
     prows_.build(eng_, eng_.printers());
-    make_list(prows_.texts, geo::kPrinterRows);
+    // Rows come and go here, and the window keeps its size: the scroll bars
+    // are there from the start, so that an eleventh row or one wider than
+    // the list never pushes a bar or the buttons out of the window.
+    make_list(prows_.texts, geo::kPrinterRows, true);
     on(list_, XmNextendedSelectionCallback, [this](XtPointer) { printer_highlight(); });
 
     setup_out_ = XtVaCreateManagedWidget("setup_out", xmLabelWidgetClass, form_, XmNalignment,

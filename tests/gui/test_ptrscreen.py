@@ -370,6 +370,42 @@ class PrinterScreen(PrinterFiles, PrinterKeys, Case):
                              display_line=pb.display("Dot", "(C)", "q" * 40))
         self.assertFiles({"shared/.asgn": pb.asgn_file([rec])})
 
+    def test_rows_added_later_leave_the_scroll_bars_and_buttons_in_the_window(self):
+        # Ten rows fill the list; assignments then add an eleventh row and
+        # one wider than the list, so both scroll bars are needed only after
+        # the window was laid out.
+        long_name, queue = "L" * 59, "q" * 40
+        printcap(self.m, ["lpa", queue])
+        printer_list(self.area, [("P%d" % i, "character") for i in range(9)] +
+                     [(long_name, "character")])
+        self.area.menu("asgn", *MENU)
+        g = self.run_ns("asgn")
+        self.rows(g, [row("P%d" % i) for i in range(9)] + [row(long_name)])
+        self.highlight(g, 10)
+        self.assign(g, 2)  # the long queue
+        self.highlight(g, 1)
+        self.assign(g, 1)  # lpa
+        self.highlight(g, 1)
+        self.assign(g, 2)  # the long queue, on a row of its own
+        wide = long_name + " " + queue
+        self.rows(g, [row("P0", "lpa"), row("P0", queue)] + [row("P%d" % i) for i in range(1, 9)]
+                  + [wide])
+
+        sw = MAIN.rsplit(".", 1)[0]
+        ws = g.wait(lambda w, f: g.pick(w, sw + ".VertScrollBar") and
+                    g.pick(w, sw + ".HorScrollBar"), "both scroll bars")
+        form = ws["ztinstg._box._form"]
+        for name in [sw + ".VertScrollBar", sw + ".HorScrollBar"] + BUTTONS:
+            w = g.pick(ws, name)
+            self.assertLessEqual(w["x"] + w["w"], form["x"] + form["w"], name)
+            self.assertLessEqual(w["y"] + w["h"], form["y"] + form["h"], name)
+        # The buttons still take clicks.
+        self.highlight(g, 2)
+        g.click("setup_button")
+        g.close_dialog(g.dialog("Setup Information"), ".Setup Info.Cancel")
+        g.click("_box.OK")
+        self.assertEqual(g.status(), 0)
+
     def test_no_destinations(self):
         printer_list(self.area, PRINTERS)
         self.area.menu("asgn", *MENU)
