@@ -39,9 +39,8 @@ std::string quoted(const std::uint8_t* p, std::size_t n) {
 }
 
 // A terminated name field: its text, or all its bytes and a mark.
-template <typename Field>
-std::string name_field(const std::uint8_t* rec, Field f, bool& damaged) {
-    const std::size_t n = strnlen(reinterpret_cast<const char*>(rec + f.at), f.size);
+std::string name_field(const std::uint8_t* rec, RecordField f, bool& damaged) {
+    const std::size_t n = text_length(rec, f);
     if (n < f.size) return quoted(rec + f.at, n);
     damaged = true;
     return quoted(rec + f.at, f.size) + " (no terminator)";

@@ -44,11 +44,6 @@ constexpr PtrSuiteFiles kChr{"shared/.ptrdestc.ins", "shared/.ptr1c", "shared/.p
 // Room of the converted name.
 constexpr std::uint16_t kS6Room = 296;
 
-template <typename Field>
-void put_field(std::uint8_t* rec, Field f, std::string_view s) {
-    std::memcpy(rec + f.at, s.data(), std::min(s.size(), f.size));
-}
-
 void put_count(std::uint8_t* at, std::size_t n) {
     le::put16(at, static_cast<std::uint16_t>(n));
 }
@@ -190,14 +185,14 @@ void EncodePtrDest(const PrinterAssignment& a, bool spooler, std::string_view la
                    std::uint8_t* out) {
     using namespace destrec;
     std::memset(out, 0, kSize);
-    put_field(out, kDestination, a.destination.view());
+    put_text(out, kDestination, a.destination.view());
     std::uint8_t kind = a.application ? PtrSuiteKind(a.kind) : a.kind;
     if (spooler) kind = PtrSpoolerKind(kind);
     out[kKind.at] = kind;
-    if (spooler) put_field(out, kSpoolOptions, a.spool_options.view());
-    put_field(out, kPrinter, a.printer.view());
+    if (spooler) put_text(out, kSpoolOptions, a.spool_options.view());
+    put_text(out, kPrinter, a.printer.view());
     PtrNameField(a.custom_name.empty() ? a.printer.view() : a.custom_name.view(), out + kName.at);
-    put_field(out, kLanguage, language);
+    put_text(out, kLanguage, language);
     out[kSwitched.at] = !spooler && a.from_settings == 0 ? 1 : 0;
 }
 

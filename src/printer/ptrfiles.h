@@ -19,16 +19,14 @@
 #include <string>
 #include <string_view>
 
+#include "printer/recfield.h"
 #include "printer/ztinsta.h"
 #include "runtime/ztresult.h"
 
 // The record of the suite-destination and spooler files, 552 bytes; bytes
 // not named are 0.
 namespace destrec {
-struct Field {
-    std::size_t at;
-    std::size_t size;
-};
+using Field = RecordField;
 inline constexpr std::size_t kSize = 552;
 inline constexpr Field kDestination{0, 41};
 inline constexpr Field kKind{41, 1};

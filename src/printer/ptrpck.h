@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "packet/encfile.h"
+#include "printer/recfield.h"
 #include "runtime/ztresult.h"
 
 inline constexpr std::uint8_t PTR_PACKET_TYPE = 1;
@@ -18,10 +19,7 @@ inline constexpr std::uint32_t PTR_PACKET_HEAD = 2;  // the record size before t
 // (three strings at 178, 338 and 414, numbers and bytes at 490 to 506 and
 // 708) are nobody's business here and are carried unchanged.
 namespace ptrrec {
-struct Field {
-    std::size_t at;
-    std::size_t size;
-};
+using Field = RecordField;
 inline constexpr std::size_t kSize = 875;
 inline constexpr Field kName{0, 76};        // WS6 printer name
 inline constexpr Field kShownName{76, 76};  // WS6 name shown to the user

@@ -119,17 +119,6 @@ std::int32_t get_native32(const std::uint8_t* p) {
     return v;
 }
 
-template <std::size_t N>
-void put_string(std::uint8_t* rec, asgnrec::Field f, const BoundedString<N>& s) {
-    std::memcpy(rec + f.at, s.c_str(), std::min(s.size(), f.size));
-}
-
-// The length of a name field's text: the field's size when it has no
-// terminator.
-std::size_t name_length(const std::uint8_t* rec, asgnrec::Field f) {
-    return strnlen(reinterpret_cast<const char*>(rec + f.at), f.size);
-}
-
 // The n characters of a name field, into a string that holds the field.
 template <std::size_t N>
 void get_string(const std::uint8_t* rec, asgnrec::Field f, std::size_t n, BoundedString<N>& s) {
@@ -158,16 +147,16 @@ int gui_form(std::string_view name) {
 void EncodeAssignment(const PrinterAssignment& a, std::uint8_t* out) {
     using namespace asgnrec;
     std::memset(out, 0, kSize);
-    put_string(out, kCustomName, a.custom_name);
-    put_string(out, kPrinter, a.printer);
-    put_string(out, kDestination, a.destination);
-    put_string(out, kDescription, a.description);
+    put_text(out, kCustomName, a.custom_name.view());
+    put_text(out, kPrinter, a.printer.view());
+    put_text(out, kDestination, a.destination.view());
+    put_text(out, kDescription, a.description.view());
     out[kApplication.at] = a.application;
     out[kSpooler.at] = a.spooler;
     out[kSpoolIndirect.at] = a.spool_indirect;
     out[kFromSettings.at] = a.from_settings;
     put_native32(out + kPrinterIndex.at, a.printer_index);
-    put_string(out, kSpoolOptions, a.spool_options);
+    put_text(out, kSpoolOptions, a.spool_options.view());
     out[kKind.at] = a.kind;
     std::memcpy(out + kDisplayLine.at, a.display_line, kDisplayLine.size);
     put_native32(out + kRemove.at, a.remove);
@@ -179,7 +168,7 @@ bool DecodeAssignment(const std::uint8_t* in, PrinterAssignment* a) {
     constexpr Field kNames[] = {kCustomName, kPrinter, kDestination, kDescription, kSpoolOptions};
     std::size_t length[std::size(kNames)];
     for (std::size_t i = 0; i < std::size(kNames); ++i)
-        if ((length[i] = name_length(in, kNames[i])) == kNames[i].size) return false;
+        if ((length[i] = text_length(in, kNames[i])) == kNames[i].size) return false;
     if (in[kApplication.at] && in[kSpooler.at]) return false;
     // Each name fits its string: the strings hold as much as the fields.
     static_assert(decltype(a->custom_name)::capacity >= kCustomName.size);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "printer/getptrdestdata.h"
+#include "printer/recfield.h"
 #include "runtime/bounded.h"
 #include "runtime/ztresult.h"
 
@@ -99,10 +100,7 @@ struct PrinterAssignment {
 // machine's own byte order (the file has always been read back by the same
 // kind of machine that wrote it); bytes not named are 0.
 namespace asgnrec {
-struct Field {
-    std::size_t at;
-    std::size_t size;
-};
+using Field = RecordField;
 inline constexpr std::size_t kSize = 600;
 inline constexpr Field kCustomName{0, 74};
 inline constexpr Field kPrinter{74, 37};
